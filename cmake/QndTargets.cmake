@@ -1,0 +1,51 @@
+# Helpers that keep the per-folder build files small.
+
+# Warnings for our own targets.
+function(qnd_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+  if(QND_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# qnd_layer(NAME DIR [DEPS ...]): a static library of every .cpp/.c below DIR.
+# A folder that has no sources yet still gives a (empty) static library, so
+# later layers can link it already.
+function(qnd_layer name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  if(NOT srcs)
+    set(srcs ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${srcs} "// ${name} has no sources yet.\n")
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${dir})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  qnd_warnings(${name})
+endfunction()
+
+# qnd_tests(DIR LABEL [DEPS ...]): one gtest executable per *_test.cpp below DIR.
+# A test file may add labels with a line "// test-labels: threading net ...".
+# Label "nosan" keeps a test out of the sanitizer runs (for example one that embeds a JVM).
+function(qnd_tests dir label)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  foreach(t ${tests})
+    get_filename_component(base ${t} NAME_WE)
+    set(exe ${label}_${base})
+    add_executable(${exe} ${t})
+    target_link_libraries(${exe} PRIVATE ${ARG_DEPS} qnd_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    qnd_warnings(${exe})
+    set(labels ${label})
+    file(STRINGS ${t} extra REGEX "^// test-labels:")
+    if(extra)
+      string(REGEX REPLACE "^// test-labels:[ ]*" "" extra "${extra}")
+      string(REPLACE " " ";" extra "${extra}")
+      list(APPEND labels ${extra})
+    endif()
+    gtest_discover_tests(${exe}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES LABELS "${labels}" ENVIRONMENT "QND_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;QND_SOURCE_DIR=${CMAKE_SOURCE_DIR};QND_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  endforeach()
+endfunction()

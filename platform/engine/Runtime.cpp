@@ -1,0 +1,135 @@
+// Main-thread identity, the engine log and the clocks.
+#include <sys/time.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/Thread.h"
+
+namespace engine {
+
+namespace {
+std::mutex& threadMutex() {
+  static std::mutex m;
+  return m;
+}
+bool gMainKnown = false;
+std::thread::id gMainId;
+}  // namespace
+
+void markMainThread() {
+  std::lock_guard<std::mutex> lock(threadMutex());
+  gMainKnown = true;
+  gMainId = std::this_thread::get_id();
+}
+
+bool isMainThread() {
+  std::lock_guard<std::mutex> lock(threadMutex());
+  if (!gMainKnown) {
+    gMainKnown = true;
+    gMainId = std::this_thread::get_id();
+  }
+  return gMainId == std::this_thread::get_id();
+}
+
+namespace {
+std::mutex& logMutex() {
+  static auto* m = new std::mutex();
+  return *m;
+}
+LogSink& logSink() {
+  static auto* s = new LogSink();
+  return *s;
+}
+}  // namespace
+
+void logText(const std::string& line) {
+  std::lock_guard<std::mutex> lock(logMutex());
+  if (logSink()) {
+    logSink()(line);
+    return;
+  }
+  std::fprintf(stderr, "engine: %s\n", line.c_str());
+}
+
+void log(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string line;
+  if (n > 0) {
+    std::vector<char> buf(static_cast<size_t>(n) + 1);
+    std::vsnprintf(buf.data(), buf.size(), format, args);
+    line.assign(buf.data(), static_cast<size_t>(n));
+  }
+  va_end(args);
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  logText(line);
+}
+
+LogSink setLogSink(LogSink sink) {
+  std::lock_guard<std::mutex> lock(logMutex());
+  LogSink previous = logSink();
+  logSink() = std::move(sink);
+  return previous;
+}
+
+namespace {
+class SystemClock : public Clock {
+ public:
+  int64_t wholeSeconds() const override {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec);
+  }
+  int64_t milliseconds() const override {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  }
+  int64_t unixTime() const override { return static_cast<int64_t>(std::time(nullptr)); }
+  TimeOfDay timeOfDay() const override {
+    timeval tv{};
+    gettimeofday(&tv, nullptr);
+    return TimeOfDay{tv.tv_sec, tv.tv_usec};
+  }
+};
+
+SystemClock gSystemClock;
+std::atomic<Clock*> gTestClock{nullptr};
+}  // namespace
+
+const Clock& clock() {
+  Clock* c = gTestClock.load(std::memory_order_acquire);
+  return c ? *c : static_cast<const Clock&>(gSystemClock);
+}
+
+Clock* setClock(Clock* c) { return gTestClock.exchange(c, std::memory_order_acq_rel); }
+
+ManualClock::ManualClock(int64_t unixStart, int64_t monotonicStartMs)
+    : monoMs_(monotonicStartMs), wallMs_(unixStart * 1000) {}
+
+int64_t ManualClock::wholeSeconds() const { return monoMs_.load() / 1000; }
+int64_t ManualClock::milliseconds() const { return monoMs_.load(); }
+int64_t ManualClock::unixTime() const { return wallMs_.load() / 1000; }
+TimeOfDay ManualClock::timeOfDay() const {
+  int64_t ms = wallMs_.load();
+  return TimeOfDay{ms / 1000, (ms % 1000) * 1000};
+}
+void ManualClock::advanceMs(int64_t ms) {
+  monoMs_.fetch_add(ms);
+  wallMs_.fetch_add(ms);
+}
+void ManualClock::setUnixTime(int64_t unix) { wallMs_.store(unix * 1000); }
+
+}  // namespace engine

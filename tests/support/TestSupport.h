@@ -1,0 +1,70 @@
+// Helpers shared by the tests.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/Clock.h"
+#include "engine/Log.h"
+
+namespace testsupport {
+
+// A fresh folder under the system's temporary folder, removed with everything
+// in it when the object goes away. path() ends without a separator.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // path() + "/" + name
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// The folder where tests leave files for a person to look at (screenshots),
+// from QND_TEST_OUTPUT, else ./test-output. Created on first use.
+std::string testOutputDir();
+// The source tree's root (QND_SOURCE_DIR, set by the build), for fixtures.
+std::string sourceDir();
+// The build tree's root (QND_BINARY_DIR).
+std::string binaryDir();
+
+// Captures engine log lines while alive.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  std::vector<std::string> lines() const;
+  bool contains(const std::string& fragment) const;
+  void clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+  engine::LogSink previous_;
+};
+
+// Installs a ManualClock for the scope of the object.
+class ClockScope {
+ public:
+  explicit ClockScope(int64_t unixStart = 1700000000);
+  ~ClockScope();
+  engine::ManualClock& clock() { return clock_; }
+
+ private:
+  engine::ManualClock clock_;
+  engine::Clock* previous_;
+};
+
+// Reads a whole file; "" when missing.
+std::string readFile(const std::string& path);
+// Writes a whole file; false on failure.
+bool writeFile(const std::string& path, const std::string& bytes);
+
+}  // namespace testsupport

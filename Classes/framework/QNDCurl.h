@@ -1,0 +1,34 @@
+// libcurl's process-wide state and the options every transfer of the game sets.
+//
+// libcurl is initialised once for the process, with all features, before any
+// transfer thread starts: a static initialiser does it when the library is
+// loaded, and GlobalInit() repeats the guarantee for code that runs earlier.
+// It is never cleaned up globally while the process runs, because a request,
+// form-post or download thread may be inside a transfer at any time; the
+// system frees libcurl's global state when the process ends.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+
+namespace quandor {
+
+class QNDCurl {
+ public:
+  // Initialises libcurl once (later calls only return the first result).
+  // Safe from any thread. False when libcurl could not be initialised; every
+  // transfer then fails and reports its failure.
+  static bool GlobalInit();
+
+  // HTTP and HTTPS only (redirects included), with TLS peer and host-name
+  // verification on.
+  static void ApplyTransportSecurity(CURL* handle);
+
+  // True for a 2xx HTTP status.
+  static bool IsSuccessStatus(long status) { return status >= 200 && status <= 299; }
+  // The HTTP status of the last transfer on handle; 0 when none arrived.
+  static long ResponseStatus(CURL* handle);
+};
+
+}  // namespace quandor

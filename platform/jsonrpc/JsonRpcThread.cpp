@@ -1,0 +1,83 @@
+#include "JsonRpcThread.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <system_error>
+
+namespace Json {
+namespace Rpc {
+
+namespace {
+// Counts running threads; the condition lets waiters sleep until it drops.
+struct Running {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int count = 0;
+};
+Running& running() {
+  static auto* r = new Running();  // never destroyed: detached threads may end after exit starts
+  return *r;
+}
+void enter() {
+  std::lock_guard<std::mutex> lock(running().mutex);
+  ++running().count;
+}
+void leave() {
+  std::lock_guard<std::mutex> lock(running().mutex);
+  --running().count;
+  running().changed.notify_all();
+}
+}  // namespace
+
+Thread::Thread(ThreadArg* arg) : m_arg(arg) {}
+
+Thread::~Thread() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
+bool Thread::Start(bool detach) {
+  if (m_started || !m_arg) return false;
+  ThreadArg* arg = m_arg;
+  m_started = true;  // before the start: a detached run may destroy this object
+  enter();
+  try {
+    if (detach) {
+      // The detached function may destroy this Thread: it touches only copies.
+      std::thread([arg] {
+        arg->Call();
+        leave();
+      }).detach();
+    } else {
+      m_thread = std::thread([this, arg] {
+        m_result = arg->Call();
+        leave();
+      });
+    }
+  } catch (const std::system_error&) {
+    leave();
+    m_started = false;
+    return false;
+  }
+  return true;
+}
+
+bool Thread::Join(void** result) {
+  if (!m_thread.joinable()) return false;
+  m_thread.join();
+  if (result) *result = m_result;
+  return true;
+}
+
+int Thread::RunningCount() {
+  std::lock_guard<std::mutex> lock(running().mutex);
+  return running().count;
+}
+
+bool Thread::WaitUntilNoneRunning(int timeoutMs) {
+  std::unique_lock<std::mutex> lock(running().mutex);
+  return running().changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                    [] { return running().count == 0; });
+}
+
+}  // namespace Rpc
+}  // namespace Json

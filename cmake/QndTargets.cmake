@@ -46,6 +46,12 @@ function(qnd_tests dir label)
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES LABELS "${labels}" ENVIRONMENT "QND_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;QND_SOURCE_DIR=${CMAKE_SOURCE_DIR};QND_BINARY_DIR=${CMAKE_BINARY_DIR}")
+      TEST_LIST ${exe}_TESTS)
+    # gtest_discover_tests' PROPERTIES option flattens list values (several
+    # labels, several variables), so they are set by a script that ctest reads
+    # after the discovered tests.
+    set(props ${CMAKE_CURRENT_BINARY_DIR}/${exe}_properties.cmake)
+    file(WRITE ${props} "set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"QND_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;QND_SOURCE_DIR=${CMAKE_SOURCE_DIR};QND_BINARY_DIR=${CMAKE_BINARY_DIR}\")\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
   endforeach()
 endfunction()

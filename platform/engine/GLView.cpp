@@ -1,0 +1,329 @@
+// The headless (EGL pbuffer) and windowed (SDL2) GL views.
+#include "engine/GLView.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <SDL2/SDL.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/GL.h"
+#include "engine/Log.h"
+#include "engine/ShaderProgram.h"
+
+namespace engine {
+
+bool GLView::readPixels(int x, int y, int w, int h, std::vector<uint8_t>& out) {
+  out.clear();
+  if (w <= 0 || h <= 0) return false;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  out.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+  if (glGetError() != GL_NO_ERROR) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+void GLView::releaseContextObjects() {
+  ShaderCache::instance().purge();
+  invalidateStateCache();
+}
+
+// ---- Headless view over EGL
+
+namespace {
+
+// EGL displays are shared per platform; terminate only when the last view goes.
+int gEglDisplayUsers = 0;
+
+const char* eglErrorText(EGLint e) {
+  switch (e) {
+    case EGL_SUCCESS:
+      return "EGL_SUCCESS";
+    case EGL_NOT_INITIALIZED:
+      return "EGL_NOT_INITIALIZED";
+    case EGL_BAD_ALLOC:
+      return "EGL_BAD_ALLOC";
+    case EGL_BAD_CONFIG:
+      return "EGL_BAD_CONFIG";
+    case EGL_BAD_DISPLAY:
+      return "EGL_BAD_DISPLAY";
+    case EGL_BAD_MATCH:
+      return "EGL_BAD_MATCH";
+    case EGL_BAD_ATTRIBUTE:
+      return "EGL_BAD_ATTRIBUTE";
+    case EGL_BAD_PARAMETER:
+      return "EGL_BAD_PARAMETER";
+    default:
+      return "EGL error";
+  }
+}
+
+bool hasExtension(const char* list, const char* name) {
+  if (!list) return false;
+  size_t n = std::strlen(name);
+  for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n) {
+    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+  }
+  return false;
+}
+
+EGLDisplay openDisplay() {
+  const char* clientExts = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+  if (hasExtension(clientExts, "EGL_MESA_platform_surfaceless")) {
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay) {
+      EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+      if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr)) return d;
+      log("GLView: surfaceless EGL display unavailable (%s), trying the default display",
+          eglErrorText(eglGetError()));
+    }
+  }
+  EGLDisplay d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+  if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr)) return d;
+  return EGL_NO_DISPLAY;
+}
+
+}  // namespace
+
+struct HeadlessGLView::Egl {
+  EGLDisplay display = EGL_NO_DISPLAY;
+  EGLSurface surface = EGL_NO_SURFACE;
+  EGLContext context = EGL_NO_CONTEXT;
+};
+
+HeadlessGLView* HeadlessGLView::create(int width, int height) {
+  auto* view = new HeadlessGLView();
+  if (!view->init(width, height)) {
+    view->release();
+    return nullptr;
+  }
+  view->autorelease();
+  return view;
+}
+
+bool HeadlessGLView::init(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    log("GLView: invalid headless size %d x %d", width, height);
+    return false;
+  }
+  egl_ = new Egl();
+  egl_->display = openDisplay();
+  if (egl_->display == EGL_NO_DISPLAY) {
+    log("GLView: no EGL display (%s)", eglErrorText(eglGetError()));
+    return false;
+  }
+  ++gEglDisplayUsers;
+  if (!eglBindAPI(EGL_OPENGL_ES_API)) {
+    log("GLView: OpenGL ES API unavailable (%s)", eglErrorText(eglGetError()));
+    return false;
+  }
+  const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
+                                  EGL_PBUFFER_BIT,
+                                  EGL_RENDERABLE_TYPE,
+                                  EGL_OPENGL_ES2_BIT,
+                                  EGL_RED_SIZE,
+                                  8,
+                                  EGL_GREEN_SIZE,
+                                  8,
+                                  EGL_BLUE_SIZE,
+                                  8,
+                                  EGL_ALPHA_SIZE,
+                                  8,
+                                  EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint configs = 0;
+  if (!eglChooseConfig(egl_->display, configAttribs, &config, 1, &configs) || configs < 1) {
+    log("GLView: no RGBA8 pbuffer config for OpenGL ES 2 (%s)", eglErrorText(eglGetError()));
+    return false;
+  }
+  const EGLint surfaceAttribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+  egl_->surface = eglCreatePbufferSurface(egl_->display, config, surfaceAttribs);
+  if (egl_->surface == EGL_NO_SURFACE) {
+    log("GLView: cannot create a %d x %d pbuffer (%s)", width, height, eglErrorText(eglGetError()));
+    return false;
+  }
+  const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+  egl_->context = eglCreateContext(egl_->display, config, EGL_NO_CONTEXT, contextAttribs);
+  if (egl_->context == EGL_NO_CONTEXT) {
+    log("GLView: cannot create an OpenGL ES 2 context (%s)", eglErrorText(eglGetError()));
+    return false;
+  }
+  width_ = width;
+  height_ = height;
+  return makeCurrent();
+}
+
+HeadlessGLView::~HeadlessGLView() {
+  if (!egl_) return;
+  if (egl_->context != EGL_NO_CONTEXT && makeCurrent()) releaseContextObjects();
+  if (egl_->display != EGL_NO_DISPLAY) {
+    eglMakeCurrent(egl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (egl_->context != EGL_NO_CONTEXT) eglDestroyContext(egl_->display, egl_->context);
+    if (egl_->surface != EGL_NO_SURFACE) eglDestroySurface(egl_->display, egl_->surface);
+    if (--gEglDisplayUsers == 0) {
+      eglTerminate(egl_->display);
+      eglReleaseThread();
+    }
+  }
+  delete egl_;
+}
+
+Size HeadlessGLView::frameSizeInPixels() const {
+  return Size(static_cast<float>(width_), static_cast<float>(height_));
+}
+
+bool HeadlessGLView::makeCurrent() {
+  if (!eglMakeCurrent(egl_->display, egl_->surface, egl_->surface, egl_->context)) {
+    log("GLView: cannot make the context current (%s)", eglErrorText(eglGetError()));
+    return false;
+  }
+  invalidateStateCache();
+  return true;
+}
+
+void HeadlessGLView::swapBuffers() {
+  // A pbuffer has no front buffer: finishing keeps the frame readable.
+  glFinish();
+}
+
+// ---- Window view over SDL2
+
+WindowGLView* WindowGLView::create(const std::string& title, int width, int height) {
+  auto* view = new WindowGLView();
+  if (!view->init(title, width, height)) {
+    view->release();
+    return nullptr;
+  }
+  view->autorelease();
+  return view;
+}
+
+bool WindowGLView::init(const std::string& title, int width, int height) {
+  if (width <= 0 || height <= 0) {
+    log("GLView: invalid window size %d x %d", width, height);
+    return false;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    log("GLView: SDL video unavailable: %s", SDL_GetError());
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                        height, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    log("GLView: cannot create the window: %s", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  window_ = window;
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) {
+    log("GLView: cannot create an OpenGL ES 2 context: %s", SDL_GetError());
+    return false;
+  }
+  context_ = context;
+  return makeCurrent();
+}
+
+WindowGLView::~WindowGLView() {
+  if (context_) {
+    if (makeCurrent()) releaseContextObjects();
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  }
+  if (window_) {
+    SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+}
+
+Size WindowGLView::frameSizeInPixels() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
+  return Size(static_cast<float>(w), static_cast<float>(h));
+}
+
+bool WindowGLView::makeCurrent() {
+  if (SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_)) != 0) {
+    log("GLView: cannot make the context current: %s", SDL_GetError());
+    return false;
+  }
+  invalidateStateCache();
+  return true;
+}
+
+void WindowGLView::swapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+
+bool WindowGLView::pollEvents() {
+  auto* window = static_cast<SDL_Window*>(window_);
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window, &ww, &wh);
+  Size px = frameSizeInPixels();
+  // Mouse positions are in window points; touches go on in drawable pixels.
+  float sx = ww > 0 ? px.width / static_cast<float>(ww) : 1.0f;
+  float sy = wh > 0 ? px.height / static_cast<float>(wh) : 1.0f;
+  Director& director = Director::instance();
+  bool keepRunning = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        keepRunning = false;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+          mouseDown_ = true;
+          director.handleTouchesBegan({{0, e.button.x * sx, e.button.y * sy}});
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID)
+          director.handleTouchesMoved({{0, e.motion.x * sx, e.motion.y * sy}});
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && mouseDown_ && e.button.which != SDL_TOUCH_MOUSEID) {
+          mouseDown_ = false;
+          director.handleTouchesEnded({{0, e.button.x * sx, e.button.y * sy}});
+        }
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        // Finger positions are normalised to the window.
+        TouchInput t{static_cast<int>(e.tfinger.fingerId) + 1, e.tfinger.x * px.width,
+                     e.tfinger.y * px.height};
+        if (e.type == SDL_FINGERDOWN)
+          director.handleTouchesBegan({t});
+        else if (e.type == SDL_FINGERMOTION)
+          director.handleTouchesMoved({t});
+        else
+          director.handleTouchesEnded({t});
+        break;
+      }
+      case SDL_KEYDOWN:
+        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+          director.handleBackKey();
+        break;
+      default:
+        break;
+    }
+  }
+  return keepRunning;
+}
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+// test-labels: gl
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "GLTestSupport.h"
+#include "TestSupport.h"
+#include "engine/Director.h"
+#include "engine/GLView.h"
+
+namespace {
+
+using gltest::HeadlessGL;
+using gltest::Rgba;
+
+TEST_F(HeadlessGL, ViewReportsItsPixelSizeAndReadsBackWhatWasCleared) {
+  EXPECT_EQ(view_->frameSizeInPixels(), engine::Size(kWidth, kHeight));
+  EXPECT_EQ(engine::Director::instance().winSizeInPixels(), engine::Size(kWidth, kHeight));
+  glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  view_->swapBuffers();
+  // The headless frame stays readable after the swap, at every corner.
+  for (auto xy : {std::pair<int, int>{0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}})
+    EXPECT_PIXEL(xy.first, xy.second, (Rgba{255, 128, 0, 255}), 1);
+  saveFrame("gl_context_clear");
+}
+
+TEST_F(HeadlessGL, DirectorSetsDepthOffAndPremultipliedBlending) {
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  GLint src = 0, dst = 0;
+  glGetIntegerv(GL_BLEND_SRC_RGB, &src);
+  glGetIntegerv(GL_BLEND_DST_RGB, &dst);
+  EXPECT_EQ(src, GL_ONE);
+  EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+  engine::Director::instance().setAlphaBlending(false);
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  engine::Director::instance().setAlphaBlending(true);
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(HeadlessGL, ReadPixelsRefusesEmptyRegions) {
+  std::vector<uint8_t> px{1, 2, 3};
+  EXPECT_FALSE(engine::GLView::readPixels(0, 0, 0, 5, px));
+  EXPECT_TRUE(px.empty());
+  EXPECT_FALSE(engine::GLView::readPixels(0, 0, 5, -1, px));
+}
+
+TEST(HeadlessGLView, InvalidSizeGivesNullAndSaysWhy) {
+  testsupport::LogCapture logs;
+  EXPECT_EQ(engine::HeadlessGLView::create(0, 10), nullptr);
+  EXPECT_EQ(engine::HeadlessGLView::create(10, -1), nullptr);
+  EXPECT_TRUE(logs.contains("invalid headless size"));
+}
+
+TEST(HeadlessGLView, TwoViewsLiveSideBySide) {
+  auto* a = engine::HeadlessGLView::create(8, 8);
+  if (!a) GTEST_SKIP() << "no EGL device could be created on this machine";
+  a->retain();
+  auto* b = engine::HeadlessGLView::create(16, 4);
+  ASSERT_NE(b, nullptr);
+  b->retain();
+  engine::AutoreleasePool::instance().drain();
+  ASSERT_TRUE(a->makeCurrent());
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_TRUE(b->makeCurrent());
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  EXPECT_PIXEL(15, 3, (Rgba{0, 0, 255, 255}), 0);
+  // Destroying one view leaves the other's display and context working.
+  b->release();
+  ASSERT_TRUE(a->makeCurrent());
+  EXPECT_PIXEL(7, 7, (Rgba{255, 0, 0, 255}), 0);
+  a->release();
+}
+
+// The desktop host's window view, run on SDL's offscreen video driver so that
+// it needs no display server.
+TEST(WindowGLView, OffscreenWindowRendersAndReportsDrawableSize) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  auto* w = engine::WindowGLView::create("test", 64, 48);
+  if (!w) GTEST_SKIP() << "SDL could not create a GL window on this machine";
+  w->retain();
+  engine::AutoreleasePool::instance().drain();
+  EXPECT_EQ(w->frameSizeInPixels(), engine::Size(64, 48));
+  EXPECT_TRUE(w->pollEvents());
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  EXPECT_PIXEL(10, 10, (Rgba{0, 255, 0, 255}), 0);
+  w->swapBuffers();
+  w->release();
+}
+
+}  // namespace

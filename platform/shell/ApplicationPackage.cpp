@@ -15,7 +15,8 @@ void setError(std::string* error, const std::string& text) {
 }
 
 // Opens the package and finds the entry; null (and *error) when either fails.
-unzFile openAt(const std::string& name, std::string* error) {
+// *absent tells that the package opened but holds no such entry.
+unzFile openAt(const std::string& name, std::string* error, bool* absent = nullptr) {
   std::string path = packagePath();
   if (path.empty()) {
     setError(error, "no application package is set");
@@ -29,6 +30,7 @@ unzFile openAt(const std::string& name, std::string* error) {
   std::string entry = "assets/" + name;
   if (unzLocateFile(zip, entry.c_str(), 1) != UNZ_OK) {
     setError(error, "the application package holds no " + entry);
+    if (absent) *absent = true;
     unzClose(zip);
     return nullptr;
   }
@@ -47,7 +49,9 @@ std::string packagePath() {
 }
 
 bool packageHasAsset(const std::string& name, std::string* error) {
-  unzFile zip = openAt(name, error);
+  bool absent = false;
+  unzFile zip = openAt(name, error, &absent);
+  if (absent && error) error->clear();
   if (!zip) return false;
   unzClose(zip);
   return true;

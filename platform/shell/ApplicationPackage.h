@@ -15,7 +15,8 @@ void setPackagePath(const std::string& path);
 std::string packagePath();
 
 // True when the package holds the entry "assets/" + name. False when it does
-// not, or the package cannot be opened (then *error, when given, says why).
+// not (*error is left empty), or when the package cannot be opened (*error,
+// when given, says why).
 bool packageHasAsset(const std::string& name, std::string* error = nullptr);
 
 // Reads the entry "assets/" + name whole into *out. False, with *out empty and

@@ -1,16 +1,8 @@
 #include "shell/DesktopFileSaver.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <mutex>
-#include <sstream>
 
 #include "engine/Log.h"
 #include "shell/ApplicationPackage.h"
@@ -25,31 +17,6 @@ const char* const kDesktopUserAgent = "Mozilla/5.0 (X11; Linux x86_64) HarlowTid
 
 namespace {
 const char* const kS = "Ljava/lang/String;";
-
-std::mutex& writeMutex() {
-  static std::mutex* m = new std::mutex;
-  return *m;
-}
-
-std::string errnoText() { return std::strerror(errno); }
-
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-void syncFolder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
 
 // The documents folder with the operations' path rules.
 class Documents {
@@ -116,12 +83,10 @@ void save(const Documents& docs, const std::string& name, const std::string& tex
 
 void append(const Documents& docs, const std::string& name, const std::string& text) {
   std::string full = docs.prepareFile("AppendFileContentToDocuments", name);
-  if (full.empty()) return;
-  std::lock_guard<std::mutex> lock(writeMutex());
-  std::ofstream out(full, std::ios::binary | std::ios::app);
-  out << text;
-  out.flush();
-  if (!out) engine::log("[QNDFileSaver] AppendFileContentToDocuments: cannot write %s", full.c_str());
+  std::string error;
+  if (!full.empty() && !appendToFile(full, text, &error)) {
+    engine::log("[QNDFileSaver] AppendFileContentToDocuments: %s", error.c_str());
+  }
 }
 
 bool moveFromDownloads(const Documents& docs, const std::string& name) {
@@ -135,12 +100,11 @@ bool moveFromDownloads(const Documents& docs, const std::string& name) {
   }
   std::string to = docs.prepareFile(what, "Assets/" + name);
   if (to.empty()) return false;
-  fs::rename(from, to, ec);
-  if (ec) {
-    engine::log("[QNDFileSaver] %s: cannot move %s: %s", what, from.c_str(), ec.message().c_str());
+  std::string error;
+  if (!moveFile(from, to, &error)) {
+    engine::log("[QNDFileSaver] %s: %s", what, error.c_str());
     return false;
   }
-  syncFolder(fs::path(to).parent_path().string());
   return true;
 }
 
@@ -178,40 +142,11 @@ void removeInDocuments(const Documents& docs, const std::string& path) {
 
 std::string fileContents(const Documents& docs, const std::string& path) {
   std::string full = docs.resolve("getFileContents", path);
-  if (full.empty()) return "";
-  std::ifstream in(full, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return in ? out.str() : "";
+  std::string text;
+  if (!full.empty()) readWholeFile(full, &text);
+  return text;
 }
 }  // namespace
-
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
-  std::lock_guard<std::mutex> lock(writeMutex());
-  std::string temp = path + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (error) *error = "cannot create " + temp + ": " + errnoText();
-    return false;
-  }
-  bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-  std::string reason = ok ? "" : "cannot write " + temp + ": " + errnoText();
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    reason = "cannot write " + temp + ": " + errnoText();
-  }
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    reason = "cannot replace " + path + ": " + errnoText();
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    if (error) *error = reason;
-    return false;
-  }
-  syncFolder(fs::path(path).parent_path().string());
-  return true;
-}
 
 bool registerDesktopFileSaver(const std::string& documentsDir, const std::string& userAgent) {
   std::error_code ec;

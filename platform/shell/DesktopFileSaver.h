@@ -29,6 +29,8 @@
 
 #include <string>
 
+#include "shell/FileIO.h"
+
 namespace shell {
 
 extern const char* const kFileSaverClass;  // "com/quandor/qndjavalib/QNDFileSaver"
@@ -45,11 +47,5 @@ void unregisterDesktopFileSaver();
 // The desktop host's documents folder: $XDG_DATA_HOME/harlowtidebingo/files,
 // or ~/.local/share/harlowtidebingo/files.
 std::string desktopDocumentsDir();
-
-// Replaces the file at path with bytes: written to path + ".tmp", flushed to
-// disk, then renamed over path, so a reader (or the next start after a crash)
-// sees the old or the new content whole, never a mix. False, with the reason in
-// *error, when any step fails; the file at path is then unchanged.
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error = nullptr);
 
 }  // namespace shell

@@ -19,7 +19,8 @@ bool prepare(const Color4F& color, float pointSize) {
   if (!p) return false;
   p->use();
   p->setUniformsForBuiltins();
-  p->setUniformLocationWith4f(p->getUniformLocationForName("u_color"), color.r, color.g, color.b, color.a);
+  p->setUniformLocationWith4f(p->getUniformLocationForName("u_color"), color.r * color.a, color.g * color.a,
+                              color.b * color.a, color.a);
   p->setUniformLocationWith1f(p->getUniformLocationForName("u_pointSize"), pointSize);
   enableVertexAttribs(kVertexAttribFlagPosition);
   return true;

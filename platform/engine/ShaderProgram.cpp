@@ -50,7 +50,7 @@ void main() {
 const char* const kPositionUColorFrag = R"(precision lowp float;
 uniform vec4 u_color;
 void main() {
-  gl_FragColor = vec4(u_color.rgb * u_color.a, u_color.a);
+  gl_FragColor = u_color;
 }
 )";
 

@@ -8,8 +8,10 @@
 //    "v_texCoord" (mediump vec2); its source is kPositionTextureColorVert, so a
 //    custom fragment shader can be paired with it.
 //  - "ShaderPositionUColor": attribute a_position (0) only; uniforms "u_color"
-//    (vec4, straight alpha; the shader premultiplies it) and "u_pointSize".
-//    The primitives draw with it.
+//    (vec4, premultiplied, written out as it is) and "u_pointSize". The
+//    primitives draw with it and premultiply the colours they are given on the
+//    CPU (Mesa's llvmpipe can fold a stale uniform value into shader-side
+//    arithmetic on uniforms).
 // Every program has the built-in uniform "u_MVPMatrix" (projection times the
 // current model-view), set by setUniformsForBuiltins().
 // Main thread only, with a GL context current.

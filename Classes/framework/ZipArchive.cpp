@@ -15,20 +15,6 @@ namespace {
 
 constexpr unsigned kBlockSize = 4096;
 
-// True when an entry name (backslashes already turned into "/") stays below
-// the folder it is unpacked into.
-bool staysInside(const std::string& name) {
-  if (name.empty() || name[0] == '/') return false;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find('/', start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 bool makeFolder(const std::string& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
@@ -76,7 +62,7 @@ bool copyEntry(unzFile zip, FILE* target, uint64_t expectedSize) {
 bool unpackEntry(unzFile zip, const std::string& folder, std::string name, uint64_t size, bool overwrite) {
   for (char& c : name)
     if (c == '\\') c = '/';
-  if (!staysInside(name)) {
+  if (!ZipArchive::StaysInsideFolder(name)) {
     engine::log("[ZipArchive] Skipped entry outside the folder: %s", name.c_str());
     return false;
   }
@@ -107,6 +93,18 @@ bool unpackEntry(unzFile zip, const std::string& folder, std::string name, uint6
 }  // namespace
 
 ZipArchive::~ZipArchive() { UnzipCloseFile(); }
+
+bool ZipArchive::StaysInsideFolder(const std::string& name) {
+  if (name.empty() || name[0] == '/') return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
 
 bool ZipArchive::UnzipOpenFile(const std::string& path) {
   UnzipCloseFile();

@@ -38,6 +38,10 @@ class ZipArchive : public engine::Object {
   // none was open.
   bool UnzipCloseFile();
 
+  // True when a relative name ("/" as separator) stays below the folder it is
+  // joined to: not empty, no leading "/", no ".." component.
+  static bool StaysInsideFolder(const std::string& name);
+
  private:
   void* zip_ = nullptr;                 // the open minizip handle, or none
   engine::String* password_ = nullptr;  // never set: entries open without a password

@@ -1,5 +1,6 @@
 #include "framework/QNDNotificationCenter.h"
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -9,6 +10,12 @@
 #include "engine/Thread.h"
 
 namespace quandor {
+
+namespace {
+// The centre's log lines: the text after three line feeds (the log drops the
+// trailing ones).
+void logFramed(const std::string& text) { engine::logText("\n\n\n" + text); }
+}  // namespace
 
 QNDNotificationObserver::QNDNotificationObserver(engine::Object* target, engine::ObjectHandler callback,
                                                  const std::string& name, engine::Object* defaultObject)
@@ -71,7 +78,7 @@ void QNDNotificationCenter::removeObserver(engine::Object* target, const std::st
   if (!observers) return;
   std::vector<QNDNotificationObserver*> gone;
   for (engine::Object* o : *observers) {
-    engine::log("\n\n\n Remove %s\n\n\n", name.c_str());
+    logFramed(" Remove " + name);
     auto* observer = static_cast<QNDNotificationObserver*>(o);
     if (observer->ContainsTarget(target)) gone.push_back(observer);
   }
@@ -132,16 +139,26 @@ void QNDNotificationCenter::ProcessNotification(QNDNotificationObject* notificat
   auto* observers = static_cast<engine::Array*>(impl_->registry->objectForKey(notification->getName()));
   if (!observers || observers->empty()) return;
   // Deliver to the registrations present now. Each is retained for the whole
-  // walk, so a callback that removes itself (or others) frees nothing still in use.
-  std::vector<engine::Object*> snapshot = observers->snapshot();
-  for (engine::Object* o : snapshot) o->retain();
-  for (engine::Object* o : snapshot) {
-    auto* observer = static_cast<QNDNotificationObserver*>(o);
+  // walk, so a callback that removes itself (or others) frees nothing still in
+  // use. Most names have a few observers: those fit on the stack.
+  constexpr std::size_t kInline = 8;
+  engine::Object* inlineCopy[kInline];
+  std::vector<engine::Object*> heapCopy;
+  const std::size_t count = observers->count();
+  engine::Object** snapshot = inlineCopy;
+  if (count > kInline) {
+    heapCopy.resize(count);
+    snapshot = heapCopy.data();
+  }
+  std::copy(observers->begin(), observers->end(), snapshot);
+  for (std::size_t i = 0; i < count; ++i) snapshot[i]->retain();
+  for (std::size_t i = 0; i < count; ++i) {
+    auto* observer = static_cast<QNDNotificationObserver*>(snapshot[i]);
     if (observer->removed_) continue;
-    engine::log("\n\n\n%s\n\n\n", notification->getName().c_str());
+    logFramed(notification->getName());
     observer->ProcessNotificationObserver(notification->getData());
   }
-  for (engine::Object* o : snapshot) o->release();
+  for (std::size_t i = 0; i < count; ++i) snapshot[i]->release();
 }
 
 }  // namespace quandor

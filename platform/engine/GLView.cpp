@@ -39,8 +39,10 @@ void GLView::releaseContextObjects() {
 
 namespace {
 
-// EGL displays are shared per platform; terminate only when the last view goes.
-int gEglDisplayUsers = 0;
+// The EGL display is opened once and kept for the life of the process: every
+// view shares it, and terminating it would unload the driver while its
+// allocations are still live.
+EGLDisplay gEglDisplay = EGL_NO_DISPLAY;
 
 const char* eglErrorText(EGLint e) {
   switch (e) {
@@ -74,7 +76,7 @@ bool hasExtension(const char* list, const char* name) {
   return false;
 }
 
-EGLDisplay openDisplay() {
+EGLDisplay openDisplayOnce() {
   const char* clientExts = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   if (hasExtension(clientExts, "EGL_MESA_platform_surfaceless")) {
     auto getPlatformDisplay =
@@ -89,6 +91,11 @@ EGLDisplay openDisplay() {
   EGLDisplay d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
   if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr)) return d;
   return EGL_NO_DISPLAY;
+}
+
+EGLDisplay sharedDisplay() {
+  if (gEglDisplay == EGL_NO_DISPLAY) gEglDisplay = openDisplayOnce();
+  return gEglDisplay;
 }
 
 }  // namespace
@@ -115,12 +122,11 @@ bool HeadlessGLView::init(int width, int height) {
     return false;
   }
   egl_ = new Egl();
-  egl_->display = openDisplay();
+  egl_->display = sharedDisplay();
   if (egl_->display == EGL_NO_DISPLAY) {
     log("GLView: no EGL display (%s)", eglErrorText(eglGetError()));
     return false;
   }
-  ++gEglDisplayUsers;
   if (!eglBindAPI(EGL_OPENGL_ES_API)) {
     log("GLView: OpenGL ES API unavailable (%s)", eglErrorText(eglGetError()));
     return false;
@@ -168,10 +174,6 @@ HeadlessGLView::~HeadlessGLView() {
     eglMakeCurrent(egl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (egl_->context != EGL_NO_CONTEXT) eglDestroyContext(egl_->display, egl_->context);
     if (egl_->surface != EGL_NO_SURFACE) eglDestroySurface(egl_->display, egl_->surface);
-    if (--gEglDisplayUsers == 0) {
-      eglTerminate(egl_->display);
-      eglReleaseThread();
-    }
   }
   delete egl_;
 }
@@ -211,9 +213,21 @@ bool WindowGLView::init(const std::string& title, int width, int height) {
     log("GLView: invalid window size %d x %d", width, height);
     return false;
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    log("GLView: SDL video unavailable: %s", SDL_GetError());
-    return false;
+  // SDL's video and its GL library stay loaded for the life of the process
+  // once a window was asked for, as the EGL display does: unloading the driver
+  // while its allocations live would only hide where they came from.
+  static bool sdlReady = false;
+  if (!sdlReady) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      log("GLView: SDL video unavailable: %s", SDL_GetError());
+      return false;
+    }
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+      log("GLView: SDL cannot load the GL library: %s", SDL_GetError());
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
+    }
+    sdlReady = true;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -227,7 +241,6 @@ bool WindowGLView::init(const std::string& title, int width, int height) {
                                         height, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     log("GLView: cannot create the window: %s", SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   window_ = window;
@@ -246,10 +259,7 @@ WindowGLView::~WindowGLView() {
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   }
-  if (window_) {
-    SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
+  if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
 }
 
 Size WindowGLView::frameSizeInPixels() const {

@@ -7,3 +7,12 @@ foreach(_t framework_file_saver_test framework_user_defaults_test)
     add_dependencies(${_t} qnd_test_package)
   endif()
 endforeach()
+
+add_executable(framework_user_defaults_writer ${CMAKE_CURRENT_LIST_DIR}/user_defaults_writer.cpp)
+target_link_libraries(framework_user_defaults_writer PRIVATE qnd_framework)
+qnd_warnings(framework_user_defaults_writer)
+if(TARGET framework_user_defaults_test)
+  add_dependencies(framework_user_defaults_test framework_user_defaults_writer)
+  target_compile_definitions(framework_user_defaults_test PRIVATE
+    QND_USER_DEFAULTS_WRITER="$<TARGET_FILE:framework_user_defaults_writer>")
+endif()

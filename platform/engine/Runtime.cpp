@@ -85,16 +85,18 @@ LogSink setLogSink(LogSink sink) {
 }
 
 namespace {
+// Monotonic time counts from boot and includes suspended time, so that timers
+// due while a device slept are not late on return.
 class SystemClock : public Clock {
  public:
   int64_t wholeSeconds() const override {
     timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(CLOCK_BOOTTIME, &ts);
     return static_cast<int64_t>(ts.tv_sec);
   }
   int64_t milliseconds() const override {
     timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(CLOCK_BOOTTIME, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
   }
   int64_t unixTime() const override { return static_cast<int64_t>(std::time(nullptr)); }

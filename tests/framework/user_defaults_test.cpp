@@ -3,6 +3,7 @@
 #include "framework/QNDUserDefaults.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -269,7 +270,7 @@ TEST_F(UserDefaults, SurvivesAWriterKilledAtRandomMoments) {
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> delayUs(1000, 40000);
+  std::uniform_int_distribution<int> delayUs(0, 30000);
   int known = -1;  // the state the file held after the previous kill
   for (int run = 0; run < 50; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
@@ -285,13 +286,23 @@ TEST_F(UserDefaults, SurvivesAWriterKilledAtRandomMoments) {
       _exit(127);
     }
     close(out[1]);
+    std::string output;
+    char buf[4096];
+    ssize_t n;
+    // Most kills land in the write loop: wait (bounded) until the writer has
+    // loaded, however slow this build starts. Every fifth lands at start-up.
+    if (run % 5 != 0) {
+      for (int waited = 0; output.find('\n') == std::string::npos && waited < 10000; waited += 10) {
+        pollfd p{out[0], POLLIN, 0};
+        if (poll(&p, 1, 10) > 0 && (n = read(out[0], buf, sizeof buf)) > 0) {
+          output.append(buf, static_cast<std::size_t>(n));
+        }
+      }
+    }
     usleep(static_cast<useconds_t>(delayUs(random)));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    std::string output;
-    char buf[4096];
-    ssize_t n;
     while ((n = read(out[0], buf, sizeof buf)) > 0) output.append(buf, static_cast<std::size_t>(n));
     close(out[0]);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself, code " << WEXITSTATUS(status) << "\n"

@@ -1,10 +1,13 @@
 #include "framework/QNDCurl.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace quandor {
 
 namespace {
+std::atomic<int> gSecondLengthMs{1000};
+std::atomic<std::size_t> gMaxReplyBytes{32u << 20};
 // Runs at load time, before main and so before any thread of ours.
 [[maybe_unused]] const bool gInitialisedAtLoad = QNDCurl::GlobalInit();
 }  // namespace
@@ -28,5 +31,13 @@ long QNDCurl::ResponseStatus(CURL* handle) {
   if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return 0;
   return status;
 }
+
+long QNDCurl::Milliseconds(int seconds) { return static_cast<long>(seconds) * gSecondLengthMs.load(); }
+
+void QNDCurl::SetSecondLengthMs(int ms) { gSecondLengthMs.store(ms > 0 ? ms : 1000); }
+
+std::size_t QNDCurl::MaxReplyBytes() { return gMaxReplyBytes.load(); }
+
+void QNDCurl::SetMaxReplyBytes(std::size_t bytes) { gMaxReplyBytes.store(bytes); }
 
 }  // namespace quandor

@@ -10,6 +10,7 @@
 
 #include <curl/curl.h>
 
+#include <cstddef>
 #include <string>
 
 namespace quandor {
@@ -29,6 +30,18 @@ class QNDCurl {
   static bool IsSuccessStatus(long status) { return status >= 200 && status <= 299; }
   // The HTTP status of the last transfer on handle; 0 when none arrived.
   static long ResponseStatus(CURL* handle);
+
+  // Transfer time-outs are written in seconds. Milliseconds(s) is s seconds
+  // in milliseconds as transfers should wait them: s * 1000 unless a test
+  // shortened the second with SetSecondLengthMs (so that a 45 s time-out runs
+  // in a fraction of a second). Safe from any thread.
+  static long Milliseconds(int seconds);
+  static void SetSecondLengthMs(int ms);
+
+  // The largest reply body kept in memory (32 MiB unless changed). A transfer
+  // whose reply grows beyond it is cut and fails. Safe from any thread.
+  static std::size_t MaxReplyBytes();
+  static void SetMaxReplyBytes(std::size_t bytes);
 };
 
 }  // namespace quandor

@@ -26,6 +26,8 @@ class ThreadArgImpl : public ThreadArg {
   using Method = void* (T::*)(void*);
   ThreadArgImpl(T& object, Method method, void* arg) : m_object(object), m_method(method), m_arg(arg) {}
   void* Call() override { return (m_object.*m_method)(m_arg); }
+  // Changes the argument; only before the thread starts.
+  void SetArg(void* arg) { m_arg = arg; }
 
  private:
   T& m_object;

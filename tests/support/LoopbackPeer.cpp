@@ -161,6 +161,19 @@ std::string lastChunk() { return "0\r\n\r\n"; }
 
 }  // namespace http
 
+std::string refusedLoopbackUrl(const std::string& path) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+    throw std::runtime_error("refusedLoopbackUrl: no port");
+  ::close(fd);  // bound but never listening, and now closed: connections are refused
+  return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + path;
+}
+
 LoopbackPeer::LoopbackPeer(PeerScript script, int readTimeoutMs)
     : responder_([script](const PeerRequest&, int) { return script; }), readTimeoutMs_(readTimeoutMs) {
   readFirst_ = script.readsRequest();

@@ -90,6 +90,10 @@ std::string chunk(const std::string& bytes);
 std::string lastChunk();
 }  // namespace http
 
+// "http://127.0.0.1:<port>" + path for a loopback port that nobody listens on
+// (it was free a moment ago): connections to it are refused.
+std::string refusedLoopbackUrl(const std::string& path = "/");
+
 class LoopbackPeer {
  public:
   // Called for each request with its index (0, 1, ...) among the connections.

@@ -279,6 +279,17 @@ bool WindowGLView::makeCurrent() {
 
 void WindowGLView::swapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 
+void WindowGLView::setBackground(bool background) {
+  if (background == background_) return;
+  background_ = background;
+  Application* app = Application::sharedApplication();
+  if (!app) return;
+  if (background)
+    app->OnEnterBackground();
+  else
+    app->OnEnterForeground();
+}
+
 bool WindowGLView::pollEvents() {
   auto* window = static_cast<SDL_Window*>(window_);
   int ww = 1, wh = 1;
@@ -325,6 +336,18 @@ bool WindowGLView::pollEvents() {
           director.handleTouchesEnded({t});
         break;
       }
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          setBackground(true);
+        else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+          setBackground(false);
+        break;
+      case SDL_APP_DIDENTERBACKGROUND:
+        setBackground(true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        setBackground(false);
+        break;
       case SDL_KEYDOWN:
         if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
           director.handleBackKey();

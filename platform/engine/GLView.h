@@ -71,7 +71,10 @@ class WindowGLView : public GLView {
   bool makeCurrent() override;
   void swapBuffers() override;
   // Mouse button 1 is touch 0; fingers keep their own ids (offset by 1).
-  // Escape and the Android back key are the back key. Window close -> false.
+  // Escape and the Android back key are the back key. Minimising the window
+  // (or the system sending the app to the background) calls the application's
+  // OnEnterBackground, restoring it OnEnterForeground, once each in turn.
+  // Window close -> false.
   bool pollEvents() override;
 
  private:
@@ -79,7 +82,9 @@ class WindowGLView : public GLView {
   bool init(const std::string& title, int width, int height);
   void* window_ = nullptr;
   void* context_ = nullptr;
+  void setBackground(bool background);
   bool mouseDown_ = false;
+  bool background_ = false;
 };
 
 }  // namespace engine

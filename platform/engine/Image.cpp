@@ -12,8 +12,11 @@
 namespace engine {
 
 namespace {
-// Larger images are refused before any allocation (no GL accepts them).
+// Larger images are refused before any allocation: no GL accepts a side
+// beyond this, and the pixel cap keeps a hostile header from asking for more
+// than 256 MiB.
 constexpr png_uint_32 kMaxSide = 16384;
+constexpr unsigned long long kMaxPixels = 8192ull * 8192ull;
 }  // namespace
 
 bool decodePNG(const uint8_t* bytes, size_t size, Image& out, std::string* error) {
@@ -28,7 +31,8 @@ bool decodePNG(const uint8_t* bytes, size_t size, Image& out, std::string* error
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes, size)) return fail(image.message);
-  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide ||
+      static_cast<unsigned long long>(image.width) * image.height > kMaxPixels) {
     png_image_free(&image);
     return fail("image too large");
   }

@@ -94,16 +94,22 @@ void useProgram(GLuint program) {
 
 void invalidateStateCache() { gCurrentProgram = static_cast<GLuint>(-1); }
 
-GLProgram::~GLProgram() {
+GLProgram::~GLProgram() { destroy(); }
+
+void GLProgram::destroy() {
   if (vertShader_) glDeleteShader(vertShader_);
   if (fragShader_) glDeleteShader(fragShader_);
   if (program_) {
     if (gCurrentProgram == program_) useProgram(0);
     glDeleteProgram(program_);
   }
+  program_ = vertShader_ = fragShader_ = 0;
+  linked_ = false;
+  mvpLocation_ = -1;
 }
 
 bool GLProgram::initWithSources(const std::string& vertexSource, const std::string& fragmentSource) {
+  destroy();  // a second init starts over
   vertexSource_ = vertexSource;
   fragmentSource_ = fragmentSource;
   GLuint vs = compile(GL_VERTEX_SHADER, vertexSource);

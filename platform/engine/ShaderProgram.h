@@ -44,8 +44,9 @@ class GLProgram : public Object {
   GLProgram() = default;
   ~GLProgram() override;
 
-  // Compiles both shaders and creates the program object. False, with the
-  // compiler's log in the engine log, when either fails to compile.
+  // Compiles both shaders and creates the program object (dropping any made
+  // by an earlier init). False, with the compiler's log in the engine log,
+  // when either fails to compile.
   bool initWithSources(const std::string& vertexSource, const std::string& fragmentSource);
   // Binds the attribute name to a location; takes effect at link().
   void addAttribute(const std::string& name, GLuint index);
@@ -72,6 +73,7 @@ class GLProgram : public Object {
   const std::string& fragmentShaderSource() const { return fragmentSource_; }
 
  private:
+  void destroy();
   GLuint program_ = 0, vertShader_ = 0, fragShader_ = 0;
   bool linked_ = false;
   GLint mvpLocation_ = -1;

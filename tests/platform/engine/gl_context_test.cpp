@@ -1,7 +1,11 @@
 // test-labels: gl
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "GLTestSupport.h"
 #include "TestSupport.h"
@@ -75,6 +79,28 @@ TEST(HeadlessGLView, TwoViewsLiveSideBySide) {
   a->release();
 }
 
+// Records what the window's events turn into.
+struct RecordingApp : engine::Application {
+  std::vector<std::string> calls;
+  bool OnLaunchFinished() override { return true; }
+  void OnEnterBackground() override { calls.push_back("background"); }
+  void OnEnterForeground() override { calls.push_back("foreground"); }
+};
+
+struct InputLayer : engine::Layer {
+  std::vector<std::string>* calls = nullptr;
+  void note(const char* what, engine::Array* touches) {
+    auto* t = static_cast<engine::Touch*>(touches->objectAtIndex(0));
+    engine::Point p = t->locationInView();
+    calls->push_back(std::string(what) + " " + std::to_string(t->id()) + " " + std::to_string(int(p.x)) +
+                     "," + std::to_string(int(p.y)));
+  }
+  void OnTouchesBegan(engine::Array* t) override { note("began", t); }
+  void OnTouchesMoved(engine::Array* t) override { note("moved", t); }
+  void OnTouchesEnded(engine::Array* t) override { note("ended", t); }
+  void OnBackKey() override { calls->push_back("back"); }
+};
+
 // The desktop host's window view, run on SDL's offscreen video driver so that
 // it needs no display server.
 TEST(WindowGLView, OffscreenWindowRendersAndReportsDrawableSize) {
@@ -90,6 +116,71 @@ TEST(WindowGLView, OffscreenWindowRendersAndReportsDrawableSize) {
   EXPECT_PIXEL(10, 10, (Rgba{0, 255, 0, 255}), 0);
   w->swapBuffers();
   w->release();
+}
+
+// Window events become touches (y down, mouse = touch 0), the back key and the
+// application's background and foreground hooks.
+TEST(WindowGLView, EventsReachTheDirectorAndTheApplication) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  auto* w = engine::WindowGLView::create("events", 64, 48);
+  if (!w) GTEST_SKIP() << "SDL could not create a GL window on this machine";
+  engine::Director& d = engine::Director::instance();
+  d.reset();
+  d.setOpenGLView(w);
+  RecordingApp app;
+  auto* scene = engine::Scene::create();
+  auto* layer = new InputLayer();
+  layer->calls = &app.calls;
+  layer->setTouchEnabled(true);
+  layer->setKeypadEnabled(true);
+  scene->addChild(layer);
+  layer->release();
+  d.runWithScene(scene);
+  d.drawScene();
+
+  auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 5;
+  e.button.y = 7;
+  push(e);
+  e = SDL_Event{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = 6;
+  e.motion.y = 9;
+  push(e);
+  e = SDL_Event{};
+  e.type = SDL_MOUSEBUTTONUP;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 8;
+  e.button.y = 10;
+  push(e);
+  e = SDL_Event{};
+  e.type = SDL_MOUSEMOTION;  // no button down: not a touch
+  e.motion.x = 1;
+  e.motion.y = 1;
+  push(e);
+  e = SDL_Event{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_ESCAPE;
+  push(e);
+  e = SDL_Event{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  push(e);
+  push(e);  // a second minimise is not a second background
+  e.window.event = SDL_WINDOWEVENT_RESTORED;
+  push(e);
+  EXPECT_TRUE(w->pollEvents());
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"began 0 5,7", "moved 0 6,9", "ended 0 8,10", "back",
+                                                 "background", "foreground"}));
+  e = SDL_Event{};
+  e.type = SDL_QUIT;
+  push(e);
+  EXPECT_FALSE(w->pollEvents());
+  d.reset();
+  engine::AutoreleasePool::instance().drain();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -172,6 +173,48 @@ TEST(PngDecoding, BadFilesFailWithAReason) {
     if (*c.reason) {
       EXPECT_EQ(why, c.reason);
     }
+  }
+}
+
+// A PNG made of a signature, an IHDR claiming the given size, an empty IDAT
+// and IEND: the decoder must refuse it from the header, before allocating any
+// pixels.
+std::string pngHeaderOnly(uint32_t w, uint32_t h) {
+  auto be32 = [](std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+  };
+  auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+    be32(out, static_cast<uint32_t>(data.size()));
+    std::string body = std::string(type, 4) + data;
+    out += body;
+    be32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+  };
+  std::string ihdr;
+  be32(ihdr, w);
+  be32(ihdr, h);
+  ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlace
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  chunk(png, "IHDR", ihdr);
+  chunk(png, "IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));  // an empty zlib stream
+  chunk(png, "IEND", "");
+  return png;
+}
+
+TEST(PngDecoding, OversizedHeadersAreRefusedBeforeDecoding) {
+  struct Case {
+    const char* label;
+    uint32_t w, h;
+  };
+  for (const Case& c : {Case{"side beyond any GL", 20000, 1}, Case{"too many pixels", 9000, 9000},
+                        Case{"both huge", 16384, 16384}}) {
+    SCOPED_TRACE(c.label);
+    std::string bytes = pngHeaderOnly(c.w, c.h);
+    engine::Image image;
+    std::string why;
+    EXPECT_FALSE(
+        engine::decodePNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, &why));
+    EXPECT_EQ(why, "image too large");
+    EXPECT_TRUE(image.rgba.empty());
   }
 }
 

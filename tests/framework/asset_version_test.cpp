@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "FreshProcess.h"
 #include "TestSupport.h"
 #include "engine/String.h"
 #include "engine/Thread.h"
@@ -63,19 +64,6 @@ Json::Value parse(const std::string& text) {
   Json::Reader().parse(text, v);
   return v;
 }
-
-// Runs body in a new process (the controller is created once per process)
-// and expects it to end without a failed expectation.
-#define IN_FRESH_PROCESS(body)                              \
-  do {                                                      \
-    GTEST_FLAG_SET(death_test_style, "threadsafe");         \
-    EXPECT_EXIT(                                            \
-        {                                                   \
-          body;                                             \
-          std::exit(::testing::Test::HasFailure() ? 1 : 0); \
-        },                                                  \
-        ::testing::ExitedWithCode(0), "");                  \
-  } while (0)
 
 class AssetVersions : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/Log.h"
+#include "engine/ResourcePath.h"
 
 namespace engine {
 
@@ -51,19 +52,6 @@ bool splitLine(const std::string& line, std::string& tag, Fields& fields) {
   return true;
 }
 
-// A page path is taken only inside the font's folder.
-bool safeRelativePath(const std::string& p) {
-  if (p.empty() || p[0] == '/' || p[0] == '\\') return false;
-  std::size_t start = 0;
-  while (start <= p.size()) {
-    std::size_t end = p.find_first_of("/\\", start);
-    if (end == std::string::npos) end = p.size();
-    if (p.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 std::map<std::string, BMFont*>& cache() {
   static auto* c = new std::map<std::string, BMFont*>();
   return *c;
@@ -79,9 +67,7 @@ BMFont* BMFont::createFromFile(const std::string& path) {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  std::size_t slash = path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
-  return createFromText(text.str(), folder, path);
+  return createFromText(text.str(), folderOf(path), path);
 }
 
 BMFont* BMFont::createFromText(const std::string& text, const std::string& folder, const std::string& name) {
@@ -154,9 +140,9 @@ bool BMFont::parse(const std::string& text, const std::string& folder, const std
       int id = static_cast<int>(v[0]);
       if (id < 0 || id > 255) return fail("page id out of range");
       std::string file = f.count("file") ? f["file"] : "";
-      if (!safeRelativePath(file)) return fail("refused page file \"" + file + "\"");
+      if (!isSafeRelativePath(file)) return fail("refused page file \"" + file + "\"");
       if (static_cast<int>(pages_.size()) <= id) pages_.resize(static_cast<std::size_t>(id) + 1);
-      pages_[static_cast<std::size_t>(id)] = folder.empty() ? file : folder + "/" + file;
+      pages_[static_cast<std::size_t>(id)] = pathInFolder(folder, file);
     } else if (tag == "char") {
       if (!f.count("id")) return fail("a char without id");
       if (!number(f, "id", 0, v[0]) || !number(f, "x", 0, v[1]) || !number(f, "y", 0, v[2]) ||

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include <SDL2/SDL.h>
+
+#include "engine/SdlTextInput.h"
 #include "engine/TextInput.h"
 
 namespace {
@@ -141,6 +144,36 @@ TEST_F(TextInputTest, NullOrEmptyInsertIsIgnored) {
   dispatcher().insertText(nullptr, 3);
   dispatcher().insertText("abc", 0);
   EXPECT_TRUE(log_.empty());
+  a.detachFromKeyboard();
+}
+
+TEST_F(TextInputTest, SdlEventsFeedTheKeyboardWhileItIsShown) {
+  Field a("a", &log_);
+  ASSERT_TRUE(a.attachWithKeyboard());
+  auto text = [](const char* t) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, t, sizeof e.text.text);
+    return e;
+  };
+  auto key = [](SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    return e;
+  };
+  EXPECT_FALSE(engine::feedSdlTextEvent(text("hidden")));
+  engine::SystemKeyboard::instance().show();
+  struct Case {
+    SDL_Event event;
+    bool consumed;
+  };
+  const std::vector<Case> cases = {
+      {text("b\xC3\xA9"), true},  {key(SDLK_BACKSPACE), true}, {key(SDLK_RETURN), true},
+      {key(SDLK_KP_ENTER), true}, {key(SDLK_a), false},        {SDL_Event{}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(engine::feedSdlTextEvent(c.event), c.consumed);
+  EXPECT_EQ(log_, (std::vector<std::string>{"a insert b\xC3\xA9", "a delete", "a insert \n", "a insert \n"}));
   a.detachFromKeyboard();
 }
 

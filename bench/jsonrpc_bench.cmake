@@ -1,0 +1,3 @@
+# The JSON-RPC benchmark's loopback server is Debian's cpp-httplib (a shared build).
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+target_link_libraries(jsonrpc_bench PRIVATE PkgConfig::HTTPLIB)

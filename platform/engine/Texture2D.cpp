@@ -96,7 +96,8 @@ TextureCache& TextureCache::instance() {
 Texture2D* TextureCache::addImage(const std::string& path) {
   auto it = textures_.find(path);
   if (it != textures_.end()) return it->second;
-  auto* t = new Texture2D();
+  Texture2D* t = factory_ ? factory_() : new Texture2D();
+  if (!t) return nullptr;
   if (!t->initWithPNGFile(path)) {
     t->release();
     return nullptr;

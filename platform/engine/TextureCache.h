@@ -31,9 +31,16 @@ class TextureCache {
   void dumpCachedTextureInfo() const;
   size_t count() const { return textures_.size(); }
 
+  // addImage() makes its textures with factory, which returns a new texture
+  // (count one) of a Texture2D subclass that adds its own drawing; nullptr
+  // restores plain Texture2D. Textures already cached keep their class.
+  using Factory = Texture2D* (*)();
+  void setTextureFactory(Factory factory) { factory_ = factory; }
+
  private:
   TextureCache() = default;
   std::map<std::string, Texture2D*> textures_;
+  Factory factory_ = nullptr;
 };
 
 }  // namespace engine

@@ -346,6 +346,31 @@ TEST_F(TextureGL, CacheKeysByPathHoldsOneReferenceAndForgetsOnRemove) {
   EXPECT_EQ(cache.count(), 0u);
 }
 
+struct QuadTexture : engine::Texture2D {
+  static int made;
+  QuadTexture() { ++made; }
+};
+int QuadTexture::made = 0;
+
+TEST_F(TextureGL, CacheMakesTexturesOfTheClassItsFactoryGives) {
+  testsupport::TempDir dir;
+  auto& cache = engine::TextureCache::instance();
+  std::vector<uint8_t> px(2 * 2 * 4, 255);
+  std::string a = gltest::writePng(dir.file("a.png"), 2, 2, px);
+  std::string b = gltest::writePng(dir.file("b.png"), 2, 2, px);
+  cache.setTextureFactory([]() -> engine::Texture2D* { return new QuadTexture(); });
+  QuadTexture::made = 0;
+  engine::Texture2D* ta = cache.addImage(a);
+  EXPECT_NE(dynamic_cast<QuadTexture*>(ta), nullptr);
+  EXPECT_EQ(cache.addImage(dir.file("missing.png")), nullptr);  // made, failed, freed
+  EXPECT_EQ(QuadTexture::made, 2);
+  cache.setTextureFactory(nullptr);
+  engine::Texture2D* tb = cache.addImage(b);
+  EXPECT_EQ(dynamic_cast<QuadTexture*>(tb), nullptr);
+  EXPECT_EQ(cache.addImage(a), ta);
+  cache.removeAllTextures();
+}
+
 TEST_F(TextureGL, BadImagesGiveNullWithALogLineAndCacheNothing) {
   testsupport::TempDir dir;
   auto& cache = engine::TextureCache::instance();

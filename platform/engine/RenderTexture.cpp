@@ -9,11 +9,6 @@
 
 namespace engine {
 
-namespace {
-// The projection of before begin(), restored by end().
-Mat4 gSavedProjection = Mat4::identity();
-}  // namespace
-
 RenderTexture::~RenderTexture() {
   if (active_) end();
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
@@ -65,7 +60,7 @@ void RenderTexture::begin() {
   active_ = true;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFbo_);
   glGetIntegerv(GL_VIEWPORT, oldViewport_);
-  gSavedProjection = matrix::projection();
+  oldProjection_ = matrix::projection();
   matrix::push();
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   int w = texture_->pixelsWide(), h = texture_->pixelsHigh();
@@ -89,7 +84,7 @@ void RenderTexture::end() {
   active_ = false;
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFbo_));
   glViewport(oldViewport_[0], oldViewport_[1], oldViewport_[2], oldViewport_[3]);
-  matrix::setProjection(gSavedProjection);
+  matrix::setProjection(oldProjection_);
   matrix::pop();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/GL.h"
+#include "engine/MatrixStack.h"
 #include "engine/Object.h"
 #include "engine/Texture2D.h"
 
@@ -45,6 +46,7 @@ class RenderTexture : public Object {
   GLuint fbo_ = 0;
   GLint oldFbo_ = 0;
   GLint oldViewport_[4] = {0, 0, 0, 0};
+  Mat4 oldProjection_ = Mat4::identity();
   bool active_ = false;
   Texture2D* texture_ = nullptr;
 };

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev libjsoncpp-dev libminizip-dev zlib1g-dev libssl-dev
+  libcurl4-openssl-dev curl libjsoncpp-dev libminizip-dev zlib1g-dev libssl-dev
   libpng-dev libfreetype-dev libexpat1-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libsdl2-dev libsdl2-mixer-dev

@@ -22,14 +22,14 @@ using gltest::Rgba;
 
 // Writes a PNG with libpng's full interface in the given colour type and depth,
 // so the decoder meets the layouts that real art files use.
-struct PngSpec {
+struct PngLayout {
   const char* label;
   int colorType;
   int bitDepth;
   bool trns;
 };
 
-bool writeRawPng(const std::string& path, const PngSpec& spec, int w, int h,
+bool writeRawPng(const std::string& path, const PngLayout& layout, int w, int h,
                  const std::vector<std::vector<uint8_t>>& rows, const std::vector<png_color>& palette = {},
                  const std::vector<uint8_t>& paletteAlpha = {}) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -42,8 +42,8 @@ bool writeRawPng(const std::string& path, const PngSpec& spec, int w, int h,
     return false;
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), spec.bitDepth,
-               spec.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), layout.bitDepth,
+               layout.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   if (!paletteAlpha.empty())
     png_set_tRNS(png, info, paletteAlpha.data(), static_cast<int>(paletteAlpha.size()), nullptr);
@@ -60,7 +60,7 @@ bool writeRawPng(const std::string& path, const PngSpec& spec, int w, int h,
 TEST(PngDecoding, EveryColourLayoutDecodesToStraightRgba) {
   testsupport::TempDir dir;
   struct Case {
-    PngSpec spec;
+    PngLayout layout;
     std::vector<uint8_t> row;
     std::vector<uint8_t> expected;  // 2 RGBA pixels
   };
@@ -81,21 +81,21 @@ TEST(PngDecoding, EveryColourLayoutDecodesToStraightRgba) {
       {{"palette+trns", PNG_COLOR_TYPE_PALETTE, 8, true}, {0, 1}, {0, 0, 255, 255, 255, 255, 0, 0}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec.label);
-    std::string path = dir.file(std::string(c.spec.label) + ".png");
+    SCOPED_TRACE(c.layout.label);
+    std::string path = dir.file(std::string(c.layout.label) + ".png");
     std::vector<png_color> palette;
     std::vector<uint8_t> alpha;
-    if (c.spec.colorType == PNG_COLOR_TYPE_PALETTE) {
+    if (c.layout.colorType == PNG_COLOR_TYPE_PALETTE) {
       palette = {{0, 0, 255}, {255, 255, 0}};
       alpha = {255, 0};
     }
-    ASSERT_TRUE(writeRawPng(path, c.spec, 2, 1, {c.row}, palette, alpha));
+    ASSERT_TRUE(writeRawPng(path, c.layout, 2, 1, {c.row}, palette, alpha));
     engine::Image image;
     std::string why;
     ASSERT_TRUE(engine::loadPNG(path, image, &why)) << why;
     EXPECT_EQ(image.width, 2);
     EXPECT_EQ(image.height, 1);
-    if (c.spec.colorType == PNG_COLOR_TYPE_PALETTE) {
+    if (c.layout.colorType == PNG_COLOR_TYPE_PALETTE) {
       // A fully transparent pixel's colour is of no account; its alpha is.
       ASSERT_EQ(image.rgba.size(), 8u);
       EXPECT_EQ(std::vector<uint8_t>(image.rgba.begin(), image.rgba.begin() + 4),

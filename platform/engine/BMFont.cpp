@@ -90,12 +90,13 @@ bool BMFont::parse(const std::string& text, const std::string& folder, const std
       log("BMFont: %s: %s", name.c_str(), reason.c_str());
     return false;
   };
-  if (text.compare(0, 5, "<?xml") == 0 || text.compare(0, 5, "<font") == 0)
+  std::size_t bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  if (text.compare(bom, 5, "<?xml") == 0 || text.compare(bom, 5, "<font") == 0)
     return fail("not a BMFont text file (this is the XML form)");
 
   bool sawCommon = false;
   int declaredPages = -1;
-  std::istringstream lines(text);
+  std::istringstream lines(text.substr(bom));
   std::string line;
   // Reads a number field; a missing field gives fallback, a malformed one fails.
   auto number = [&](const Fields& f, const char* key, double fallback, double& out) {
@@ -133,12 +134,12 @@ bool BMFont::parse(const std::string& text, const std::string& folder, const std
       if (!(v[0] > 0)) return fail("the line height is not positive");
       lineHeight_ = static_cast<float>(v[0]);
       base_ = static_cast<float>(v[1]);
-      declaredPages = static_cast<int>(v[2]);
+      declaredPages = v[2] >= 0 && v[2] <= 256 ? static_cast<int>(v[2]) : -1;
       sawCommon = true;
     } else if (tag == "page") {
       if (!number(f, "id", -1, v[0])) return fail(why);
+      if (!(v[0] >= 0 && v[0] <= 255)) return fail("page id out of range");
       int id = static_cast<int>(v[0]);
-      if (id < 0 || id > 255) return fail("page id out of range");
       std::string file = f.count("file") ? f["file"] : "";
       if (!isSafeRelativePath(file)) return fail("refused page file \"" + file + "\"");
       if (static_cast<int>(pages_.size()) <= id) pages_.resize(static_cast<std::size_t>(id) + 1);
@@ -149,10 +150,11 @@ bool BMFont::parse(const std::string& text, const std::string& folder, const std
           !number(f, "width", 0, v[3]) || !number(f, "height", 0, v[4]) || !number(f, "xoffset", 0, v[5]) ||
           !number(f, "yoffset", 0, v[6]) || !number(f, "xadvance", 0, v[7]))
         return fail(why);
-      if (v[0] < 0 || v[0] > 0x10FFFF) return fail("char id out of range");
+      if (!(v[0] >= 0 && v[0] <= 0x10FFFF)) return fail("char id out of range");
       if (v[3] < 0 || v[4] < 0) return fail("negative glyph size");
       double page;
       if (!number(f, "page", 0, page)) return fail(why);
+      if (!(page >= 0 && page <= 255)) return fail("page id out of range");
       BMFontGlyph g;
       g.id = static_cast<uint32_t>(v[0]);
       g.x = static_cast<float>(v[1]);
@@ -167,6 +169,8 @@ bool BMFont::parse(const std::string& text, const std::string& folder, const std
     } else if (tag == "kerning") {
       if (!number(f, "first", 0, v[0]) || !number(f, "second", 0, v[1]) || !number(f, "amount", 0, v[2]))
         return fail(why);
+      if (!(v[0] >= 0 && v[0] <= 0x10FFFF && v[1] >= 0 && v[1] <= 0x10FFFF))
+        return fail("kerning code out of range");
       kernings_[{static_cast<uint32_t>(v[0]), static_cast<uint32_t>(v[1])}] = static_cast<float>(v[2]);
     }
   }

@@ -197,10 +197,16 @@ void TTFLabel::render() {
   std::vector<TextLine> lines = breakLines(decodeUtf8(text_), dimensions_.width, false, true, advance);
   float widest = 0;
   for (const auto& l : lines) widest = std::max(widest, l.width);
-  int textW = static_cast<int>(std::ceil(widest));
-  int textH = lineHeight * static_cast<int>(lines.size());
-  int w = dimensions_.width > 0 ? static_cast<int>(std::ceil(dimensions_.width)) : textW;
-  int h = dimensions_.height > 0 ? static_cast<int>(std::ceil(dimensions_.height)) : textH;
+  int textW = static_cast<int>(std::ceil(std::min(widest, kMaxTextureSide + 1.0f)));
+  int textH = static_cast<int>(std::min<long long>(
+      static_cast<long long>(lineHeight) * static_cast<long long>(lines.size()), kMaxTextureSide + 1));
+  // Sizes are clamped before they become ints, so absurd dimensions stay defined.
+  auto side = [](float dimension, int own) {
+    if (!(dimension > 0)) return own;
+    return static_cast<int>(std::ceil(std::min(dimension, kMaxTextureSide + 1.0f)));
+  };
+  int w = side(dimensions_.width, textW);
+  int h = side(dimensions_.height, textH);
   if (w > kMaxTextureSide || h > kMaxTextureSide) {
     log("TTFLabel: a %d x %d texture is too large; cut to %d pixels a side", w, h, kMaxTextureSide);
     w = std::min(w, kMaxTextureSide);

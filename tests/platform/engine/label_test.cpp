@@ -97,6 +97,11 @@ TEST_F(LabelLayout, BadFontFilesAreRefusedWithTheirLine) {
       {"page out of the folder", common + "page id=0 file=\"../../etc/p.png\"\n", "refused page file"},
       {"absolute page", common + "page id=0 file=\"/etc/p.png\"\n", "refused page file"},
       {"gap in pages", "common lineHeight=16 pages=2\npage id=1 file=\"p.png\"\n", "page 0 has no file"},
+      {"huge page id", common + "page id=1e20 file=\"p.png\"\n", "line 2: page id out of range"},
+      {"huge char page", common + page + "char id=65 page=1e20\n", "line 3: page id out of range"},
+      {"huge char id", common + page + "char id=1e12\n", "line 3: char id out of range"},
+      {"negative kerning code", common + page + "kerning first=-1 second=65 amount=2\n",
+       "line 3: kerning code out of range"},
   };
   for (const auto& c : cases) {
     testsupport::LogCapture logs;
@@ -105,6 +110,18 @@ TEST_F(LabelLayout, BadFontFilesAreRefusedWithTheirLine) {
     EXPECT_NE(logs.lines()[0].find("BMFont: bad.fnt: "), std::string::npos) << logs.lines()[0];
     EXPECT_NE(logs.lines()[0].find(c.log), std::string::npos) << c.what << ": " << logs.lines()[0];
   }
+}
+
+TEST_F(LabelLayout, ByteOrderMarkAndWindowsLineEndsAreRead) {
+  std::string text = std::string("\xEF\xBB\xBF") + kTinyFont;
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  BMFont* f = BMFont::createFromText(crlf, dir_.path(), "bom.fnt");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->face(), "Tiny");
+  EXPECT_EQ(f->glyphCount(), 3u);
+  EXPECT_EQ(f->pages()[0], dir_.file("tiny.png"));
+  EXPECT_FLOAT_EQ(f->kerning('a', 'b'), -3);
 }
 
 TEST_F(LabelLayout, MissingOrBadFontGivesAnEmptyLabel) {
@@ -321,6 +338,8 @@ TEST(TTFLabelLayout, BadFontAndSizeFallBackSafely) {
   TTFLabel* huge = TTFLabel::create("x", engine::kDefaultFontPath, 12, Size(100000, 10));
   EXPECT_EQ(huge->textureSize(), Size(4096, 10));
   EXPECT_TRUE(logs.contains("too large"));
+  TTFLabel* absurd = TTFLabel::create("x", engine::kDefaultFontPath, 12, Size(1e30f, 1e30f));
+  EXPECT_EQ(absurd->textureSize(), Size(4096, 4096));
 
   testsupport::TempDir dir;
   ASSERT_TRUE(testsupport::writeFile(dir.file("junk.ttf"), "not a font at all"));

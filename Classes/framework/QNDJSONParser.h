@@ -32,9 +32,10 @@
 //     otherwise quoted like a String-kind text;
 //   - any other kind of engine object is written as null.
 //
-// Threads: any thread may parse or write a tree that no other thread changes
-// meanwhile. Parsed objects are autoreleased (the pool drains on the main
-// thread); a worker that keeps one must retain it.
+// Threads: parse on the main thread. Every parsed object is autoreleased into
+// the pool that the main thread drains, so on another thread a drain could free
+// a tree while it is being built or read. Writing is pure and may run on any
+// thread for a tree that no other thread changes meanwhile.
 #pragma once
 
 #include <json/forwards.h>

@@ -5,10 +5,11 @@
 // none). The JSON writer (QNDJSONParser) reads the kind to decide whether the
 // text is quoted. Texts are never cut at any length.
 //
-// Threads: the static helpers are pure and may run on any thread. The create*
-// constructors autorelease their result; the pool is drained on the main
-// thread, so a worker thread that wants to keep a string must retain it (or
-// build one with `new` and release it itself).
+// Threads: the helpers that return std::string or bool are pure and may run on
+// any thread. Everything that returns an engine object (the create*
+// constructors, the engine-string twins, componentsSeparatedByString)
+// autoreleases it into the pool that the main thread drains: call those on the
+// main thread. Elsewhere build a string with `new` and release it yourself.
 #pragma once
 
 #include <sstream>

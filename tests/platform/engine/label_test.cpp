@@ -416,6 +416,27 @@ TEST_F(LabelDrawing, BitmapFontBlocksTakeColourOpacityScaleAndAnchor) {
   EXPECT_PIXEL(2, 110, kBlack, 0);
 }
 
+TEST_F(LabelDrawing, VisitDrawsUnderTheCurrentMatrix) {
+  BMFontLabel* block = BMFontLabel::create(fixtureFont(), kBlock);
+  block->setAnchorPoint(Point(0, 0));
+  block->setColor(engine::Color3B(255, 0, 0));
+  block->retain();  // the frame drains the pool
+  drawFrame({});    // a cleared frame with the director's projection
+  // The owner moves and scales, then the label applies its own place.
+  engine::matrix::push();
+  engine::matrix::translate(100, 50, 0);
+  engine::matrix::scale(2, 1, 1);
+  block->setPosition(Point(5, 0));  // x 110..130, y 50..73
+  block->visit();
+  engine::matrix::pop();
+  EXPECT_PIXEL(112, 60, (Rgba{255, 0, 0, 255}), 2);
+  EXPECT_PIXEL(127, 70, (Rgba{255, 0, 0, 255}), 2);
+  EXPECT_PIXEL(107, 60, kBlack, 0);
+  EXPECT_PIXEL(133, 60, kBlack, 0);
+  EXPECT_EQ(engine::matrix::depth(), 0);
+  block->release();
+}
+
 TEST_F(LabelDrawing, MissingPageImageDrawsNothingAndSaysSo) {
   testsupport::TempDir dir;
   ASSERT_TRUE(testsupport::writeFile(dir.file("tiny.fnt"), kTinyFont));  // its tiny.png is absent

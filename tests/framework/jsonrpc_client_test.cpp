@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LoopbackPeer.h"
+#include "TestSupport.h"
 #include "engine/Engine.h"
 #include "framework/JSONRPCClient.h"
 #include "framework/MD5.h"
@@ -257,10 +258,15 @@ TEST_F(JsonRpcClientTest, TransportFailuresBeforeAnyReply) {
   EXPECT_EQ(callAndWait("file:///etc/passwd").object, "DC_SEND_ERROR");
 
   LoopbackPeer peer(PeerScript::http(200, "{\"result\":1}"));
-  networking::setInitFailsForTesting(true);
-  EXPECT_EQ(callAndWait(peer.url()).object, "DC_NO_NETWORK");
-  networking::setInitFailsForTesting(false);
-  EXPECT_EQ(peer.requestCount(), 0u);
+  {
+    testsupport::LogCapture log;
+    networking::setInitFailsForTesting(true);
+    EXPECT_EQ(callAndWait(peer.url()).object, "DC_NO_NETWORK");
+    networking::setInitFailsForTesting(false);
+    EXPECT_EQ(peer.requestCount(), 0u);
+    EXPECT_TRUE(log.contains("Notification Received : Test.method"));
+    EXPECT_TRUE(log.contains("Networking initialization: failed"));
+  }
   // After the background clean-up a request still goes out.
   JSONRPCClient::NetworkCleanup();
   EXPECT_TRUE(callAndWait(peer.url()).success);
@@ -375,16 +381,17 @@ TEST_F(JsonRpcClientTest, ThreeSilentTimeOutsKeepTheRaisedTimeOut) {
 // A chunk every 30 (scaled) seconds: each chunk extends the transfer, so a
 // reply that takes longer than the base time-out still arrives, but no
 // transfer runs past 180 in all.
+const int kTrickleSecondMs = 40;
 PeerScript trickle(int chunks) {
   PeerScript s;
   s.send(http::head(200, -1, {"Transfer-Encoding: chunked", "Connection: close"}));
   s.send(http::chunk("{\"result\":\""));
-  for (int i = 0; i < chunks; ++i) s.delayMs(30 * 20).send(http::chunk("x"));
+  for (int i = 0; i < chunks; ++i) s.delayMs(30 * kTrickleSecondMs).send(http::chunk("x"));
   return s.send(http::chunk("\"}") + http::lastChunk());
 }
 
 TEST_F(JsonRpcClientTest, TrickleExtendsTheTimeOutUpToTheCap) {
-  quandor::QNDCurl::SetSecondLengthMs(20);
+  quandor::QNDCurl::SetSecondLengthMs(kTrickleSecondMs);
   LoopbackPeer slowButSteady(trickle(4));  // 120 s in all: beyond 45, within 180
   const Recorder::Call got = callAndWait(slowButSteady.url());
   EXPECT_TRUE(got.success);
@@ -393,6 +400,34 @@ TEST_F(JsonRpcClientTest, TrickleExtendsTheTimeOutUpToTheCap) {
   LoopbackPeer endless(trickle(7));  // 210 s: cut at 180
   EXPECT_EQ(callAndWait(endless.url()).object, "DC_SEND_ERROR");
   EXPECT_EQ(HttpClient::timeOutCountInASession.load(), 0);
+}
+
+// The transport used directly: the port option and the chunk-list limit.
+TEST(JsonRpcHttpClient, PortOptionAndChunkListLimit) {
+  LoopbackPeer peer(PeerScript()
+                        .send(http::head(200, -1, {"Transfer-Encoding: chunked", "Connection: close"}))
+                        .send(http::chunk("one"))
+                        .delayMs(30)
+                        .send(http::chunk("two"))
+                        .delayMs(30)
+                        .send(http::chunk("three") + http::lastChunk()));
+  // The URL names a port nobody listens on; the port option wins.
+  HttpClient client(testsupport::refusedLoopbackUrl("/jsonrpc/v1/"));
+  client.ChangePort(peer.port());
+  client.SetRecvListSize(2);
+  EXPECT_EQ(client.GetRecvListSize(), 2);
+  EXPECT_EQ(client.GetSocket(), -1);
+  EXPECT_EQ(client.Connect(), 0);
+  ASSERT_EQ(client.Send("{}\n"), 0);
+  EXPECT_EQ(client.GetResponseStatus(), 200);
+  std::string chunk;
+  EXPECT_EQ(client.Recv(chunk), 3);
+  EXPECT_EQ(chunk, "two");
+  EXPECT_TRUE(client.WaitRecv(chunk, 1));
+  EXPECT_EQ(chunk, "three");
+  EXPECT_EQ(client.Recv(chunk), 0);
+  EXPECT_FALSE(client.WaitRecv(chunk, 0));
+  EXPECT_EQ(peer.requests()[0].body, "{}\n");
 }
 
 // The real constants: a silent backend is given up after 45 s.

@@ -142,6 +142,7 @@ TEST_F(FollowTween, RefusedAddsLeaveTheRunningTweenAlone) {
   QNDTweener::UpdateTweens();
   EXPECT_NEAR(s.cx, 19, 1e-4);  // the first tween went on unchanged
   EXPECT_EQ(s.cy, 0);
+  QNDTweener::RemoveAllTweens();  // before the sprites leave scope
 }
 
 TEST_F(FollowTween, RemovalAndQueries) {
@@ -176,7 +177,8 @@ TEST_F(FollowTween, PauseByCallbackTarget) {
   EXPECT_NEAR(b.cx, 19, 1e-4);
   QNDTweener::UnpauseTweensInAScreen(&screen);
   QNDTweener::UpdateTweens();
-  EXPECT_NEAR(a.cx, 10, 1e-4);  // resumes from where it stopped
+  EXPECT_NEAR(a.cx, 10, 1e-4);    // resumes from where it stopped
+  QNDTweener::RemoveAllTweens();  // before the sprites leave scope
 }
 
 TEST_F(FollowTween, KeepsTheObjectAliveUntilItArrives) {

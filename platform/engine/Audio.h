@@ -68,8 +68,9 @@ struct AudioCall {
   std::string text() const;
 };
 
-// Plays nothing; keeps each call in order and models the music state
-// (playing after play and resume, not after pause, stop or shut down).
+// Plays nothing; keeps each call in order (every call above except the
+// isMusicPlaying query) and models the music state (playing after play and
+// resume, not after pause, stop or shut down).
 class RecordingAudioBackend : public AudioBackend {
  public:
   const char* name() const override { return "recording"; }

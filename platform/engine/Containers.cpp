@@ -7,6 +7,7 @@
 
 #include "engine/Array.h"
 #include "engine/Dictionary.h"
+#include "engine/Log.h"
 #include "engine/String.h"
 
 namespace engine {
@@ -161,16 +162,7 @@ String* String::create(const std::string& text) {
 String* String::createWithFormat(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text;
-  if (n > 0) {
-    std::vector<char> buf(static_cast<size_t>(n) + 1);
-    std::vsnprintf(buf.data(), buf.size(), format, args);
-    text.assign(buf.data(), static_cast<size_t>(n));
-  }
+  std::string text = formatV(format, args);
   va_end(args);
   return create(text);
 }

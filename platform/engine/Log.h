@@ -3,6 +3,7 @@
 // Safe from any thread; the sink is called under the log's lock.
 #pragma once
 
+#include <cstdarg>
 #include <functional>
 #include <string>
 
@@ -10,6 +11,9 @@ namespace engine {
 
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logText(const std::string& line);
+
+// printf-style formatting into a string of whatever length the text needs.
+std::string formatV(const char* format, va_list args);
 
 // Installs a sink that receives every line (without a trailing line feed);
 // an empty function restores standard error. Returns the previous sink.

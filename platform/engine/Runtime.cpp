@@ -59,19 +59,21 @@ void logText(const std::string& line) {
   std::fprintf(stderr, "engine: %s\n", line.c_str());
 }
 
-void log(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
+std::string formatV(const char* format, va_list args) {
   va_list copy;
   va_copy(copy, args);
   int n = std::vsnprintf(nullptr, 0, format, copy);
   va_end(copy);
-  std::string line;
-  if (n > 0) {
-    std::vector<char> buf(static_cast<size_t>(n) + 1);
-    std::vsnprintf(buf.data(), buf.size(), format, args);
-    line.assign(buf.data(), static_cast<size_t>(n));
-  }
+  if (n <= 0) return std::string();
+  std::vector<char> buf(static_cast<size_t>(n) + 1);
+  std::vsnprintf(buf.data(), buf.size(), format, args);
+  return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+void log(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string line = formatV(format, args);
   va_end(args);
   while (!line.empty() && line.back() == '\n') line.pop_back();
   logText(line);

@@ -61,6 +61,7 @@ class DeviceBridge : public ::testing::Test {
   void SetUp() override {
     engine::markMainThread();
     registerDeviceUtilities();
+    ZPGenericUtils::GetInstance();  // created (and its app id asked) before any call is looked at
     JavaRegistry::clearCalls();
   }
   void TearDown() override { JavaRegistry::removeClass(kUtils); }
@@ -80,14 +81,20 @@ class DeviceBridge : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(DeviceBridge, CreationAsksForTheFacebookAppIdOnce) {
+TEST(DeviceBridgeCreation, AsksForTheFacebookAppIdOnce) {
   IN_FRESH_PROCESS({
+    registerDeviceUtilities();
+    JavaRegistry::clearCalls();
     ZPGenericUtils* first = ZPGenericUtils::GetInstance();
     EXPECT_EQ(ZPGenericUtils::GetInstance(), first);
     EXPECT_EQ(first->getFacebookAppID(), "1234567890");
-    EXPECT_EQ(takeCalls(),
-              std::vector<std::string>{std::string(kUtils) + ".GetFacebookAppID ()Ljava/lang/String;"});
+    std::vector<JavaCall> asked = JavaRegistry::calls();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].className, kUtils);
+    EXPECT_EQ(asked[0].method, "GetFacebookAppID");
+    EXPECT_EQ(asked[0].signature, "()Ljava/lang/String;");
   });
+  JavaRegistry::removeClass(kUtils);
 }
 
 // Every operation calls its own static method with the exact signature and

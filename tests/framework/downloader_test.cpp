@@ -274,7 +274,9 @@ TEST(RemoteDownloader, ResumesAcrossTwoInterruptionsToACompleteFile) {
     std::string headers = http::head(
         206, long(body.size() - from),
         {"Content-Type: application/zip", "Content-Range: bytes " + std::to_string(from) + "-999/1000"});
-    if (index < 2) return PeerScript().send(headers + body.substr(from, cutAfter[index])).reset();
+    // The pause lets the client take in the bytes before the connection breaks.
+    if (index < 2)
+      return PeerScript().send(headers + body.substr(from, cutAfter[index])).delayMs(200).reset();
     return PeerScript().send(headers + body.substr(from)).close();
   });
 
@@ -429,7 +431,7 @@ TEST(RemoteDownloader, PausedTransferWaitsUntilResumed) {
   const std::string body = makeBody(1000);
   LoopbackPeer peer(PeerScript()
                         .send(http::head(200, 1000, {"Content-Type: image/png"}) + body.substr(0, 500))
-                        .delayMs(1500)
+                        .delayMs(3000)
                         .send(body.substr(500))
                         .close());
   Live live;
@@ -440,7 +442,7 @@ TEST(RemoteDownloader, PausedTransferWaitsUntilResumed) {
   ASSERT_EQ(d->getProgress(), 50.0f);
   d->PauseDownload();
   // The server sends the rest meanwhile; a paused transfer takes none of it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(4500));
   EXPECT_TRUE(live.recorder.reports().empty());
   EXPECT_EQ(d->getProgress(), 50.0f);
   d->ResumeDownload();

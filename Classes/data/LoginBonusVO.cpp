@@ -1,0 +1,12 @@
+#include "data/LoginBonusVO.h"
+
+namespace gvb {
+
+void LoginBonusVO::SetVOVariables() {
+  SetVOVariable(&id_, "id");
+  SetVOVariable(&type_, "type");
+  SetVOVariable(&reward_, "reward");
+  SetVOVariable(&bonusReward_, "bonusReward");
+}
+
+}  // namespace gvb

@@ -9,6 +9,7 @@
 #include "engine/String.h"
 #include "framework/QNDFileSaverAdapter.h"
 #include "framework/QNDNotificationCenter.h"
+#include "framework/QNDSpriteFrameCache.h"
 #include "framework/QNDString.h"
 #include "framework/ZipArchive.h"
 
@@ -184,8 +185,10 @@ void GameAssetVersionController::CheckVersion(const std::string& serverListText)
 }
 
 void GameAssetVersionController::LoadAssetFromDownloadToAssets(const std::string& textureName) {
-  if (QNDFileSaverAdapter::SaveFileToDocumentsFromDownloads(textureName))
-    QNDFileSaverAdapter::SaveFileToDocumentsFromDownloads(baseName(textureName) + ".json");
+  if (!QNDFileSaverAdapter::SaveFileToDocumentsFromDownloads(textureName)) return;
+  // The sheet's frames are read again from the new file when next needed.
+  QNDSpriteFrameCache::GetInstance()->RemoveSpriteAnimationByName(baseName(textureName), false);
+  QNDFileSaverAdapter::SaveFileToDocumentsFromDownloads(baseName(textureName) + ".json");
 }
 
 void GameAssetVersionController::CheckAndSetNewAssetAvailable(const std::string& textureName) {

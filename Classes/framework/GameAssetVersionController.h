@@ -60,8 +60,9 @@ class GameAssetVersionController : public engine::Object {
   // Saves the package's list (or {"Version":0.0} when the package has none)
   // as the documents list.
   void LoadAssetVersionListFromBundle();
-  // Moves the downloaded texture and its base name + ".json" from the
-  // documents "Download" folder to "Assets".
+  // Moves the downloaded texture from the documents "Download" folder to
+  // "Assets"; when that worked, drops the sheet of its base name from the
+  // sprite-frame cache and moves base name + ".json" the same way.
   void LoadAssetFromDownloadToAssets(const std::string& textureName);
   void CheckAndSetNewAssetAvailable(const std::string& textureName);
   // Observer of "kAssetDownloadCompleted"; nothing to do.

@@ -17,6 +17,7 @@
 #include "framework/GameAssetVersionController.h"
 #include "framework/QNDFileSaverAdapter.h"
 #include "framework/QNDNotificationCenter.h"
+#include "framework/QNDSpriteFrameCache.h"
 #include "shell/ApplicationPackage.h"
 #include "shell/DesktopFileSaver.h"
 #include "shell/JavaRegistry.h"
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 using quandor::GameAssetVersionController;
 using quandor::QNDFileSaverAdapter;
 using quandor::QNDNotificationCenter;
+using quandor::QNDSpriteFrameCache;
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -88,13 +90,15 @@ class AssetVersions : public ::testing::Test {
     QNDFileSaverAdapter::ForgetDocumentsPath();
   }
 
-  // A package holding the list text (or none when list is null).
-  void usePackage(const char* list) {
+  // A package holding the list text (or none when list is null) and the
+  // extra entries (names below "assets/").
+  void usePackage(const char* list, std::vector<std::pair<std::string, std::string>> extra = {}) {
     std::string path = tmp_.file("package.zip");
     zipFile zf = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     ASSERT_NE(zf, nullptr);
     std::vector<std::pair<std::string, std::string>> entries = {{"assets/other.txt", "x"}};
     if (list) entries.push_back({"assets/ResourceVersionList.json", list});
+    for (auto& [name, data] : extra) entries.push_back({"assets/" + name, data});
     for (auto& [name, data] : entries) {
       zip_fileinfo info{};
       ASSERT_EQ(zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6),
@@ -236,7 +240,19 @@ TEST_F(AssetVersions, CheckVersionWithoutUsableListsFetchesNothing) {
 }
 
 TEST_F(AssetVersions, DownloadedAssetsMoveIntoAssetsTogetherWithTheirSheet) {
-  usePackage(nullptr);
+  auto sheet = [](const std::string& animation) {
+    return R"({"frames":[{"filename":")" + animation +
+           R"(/a.png","frame":{"x":0,"y":0,"w":2,"h":2},"rotated":false,"trimmed":false,)"
+           R"("spriteSourceSize":{"x":0,"y":0,"w":2,"h":2},"sourceSize":{"w":2,"h":2}}],"meta":{"image":"sheet.png"}})";
+  };
+  const std::string room1Sheet = QNDSpriteFrameCache::SheetFileName("room1", false);
+  const std::string room2Sheet = QNDSpriteFrameCache::SheetFileName("room2", false);
+  usePackage(nullptr, {{room1Sheet, sheet("Room1")}, {room2Sheet, sheet("Room2")}});
+  QNDSpriteFrameCache* frames = QNDSpriteFrameCache::GetInstance();
+  frames->LoadSpriteFramesFromFile("room1", false);
+  frames->LoadSpriteFramesFromFile("room2", false);
+  ASSERT_NE(frames->SpriteAnimationByName("Room1"), nullptr);
+
   GameAssetVersionController* controller = GameAssetVersionController::sharedGameAssetVersionController();
   fs::create_directories(docs_ + "/Download");
   writeFile(docs_ + "/Download/room1.png", "PNG");
@@ -244,10 +260,14 @@ TEST_F(AssetVersions, DownloadedAssetsMoveIntoAssetsTogetherWithTheirSheet) {
   controller->LoadAssetFromDownloadToAssets("room1.png");
   EXPECT_EQ(readFile(docs_ + "/Assets/room1.png"), "PNG");
   EXPECT_EQ(readFile(docs_ + "/Assets/room1.json"), "{}");
+  EXPECT_EQ(frames->SpriteAnimationByName("Room1"), nullptr);  // read again from the new sheet when needed
+  EXPECT_FALSE(frames->IsFileLoaded(room1Sheet));
 
-  // Without the texture, its sheet stays where it is.
+  // Without the texture, its sheet stays where it is, and so do its frames.
   writeFile(docs_ + "/Download/room2.json", "{}");
   controller->CheckAndSetNewAssetAvailable("room2.png");
   EXPECT_FALSE(fs::exists(docs_ + "/Assets/room2.json"));
   EXPECT_TRUE(fs::exists(docs_ + "/Download/room2.json"));
+  EXPECT_NE(frames->SpriteAnimationByName("Room2"), nullptr);
+  frames->PurgeCachedData();
 }

@@ -1,15 +1,12 @@
 // test-labels: gl
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "../platform/engine/GLTestSupport.h"
+#include "FrameworkDrawing.h"
 #include "TestSupport.h"
 #include "engine/BMFont.h"
-#include "engine/Director.h"
-#include "engine/Scene.h"
 #include "framework/EngineUtils.h"
 #include "framework/QNDBMFontLabel.h"
 #include "framework/QNDTTFLabel.h"
@@ -301,38 +298,14 @@ TEST_F(LabelGeometry, MissingTrueTypeFontFallsBackToTheDefault) {
 
 // ---- Drawing.
 
-// A scene node that runs a function as its draw step.
-class DrawHook : public engine::Node {
- public:
-  explicit DrawHook(std::function<void()> f) : f_(std::move(f)) { autorelease(); }
-  void draw() override { f_(); }
-
- private:
-  std::function<void()> f_;
-};
-
 class LabelDrawing : public gltest::HeadlessGL {
  protected:
   void TearDown() override {
     setDisplay({"", false, 1.0f});
     gltest::HeadlessGL::TearDown();
   }
-  // One director frame in which the objects draw in order.
-  static void drawFrame(const std::vector<QNDBasicObject*>& objects) {
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(new DrawHook([objects] {
-      for (QNDBasicObject* o : objects) o->Draw();
-    }));
-    engine::Director::instance().runWithScene(scene);
-    engine::Director::instance().drawScene();
-  }
-  static int litPixels(int x, int y, int w, int h) {
-    std::vector<uint8_t> px;
-    if (!engine::GLView::readPixels(x, y, w, h, px)) return -1;
-    int lit = 0;
-    for (size_t i = 0; i < px.size(); i += 4) lit += (px[i] | px[i + 1] | px[i + 2]) > 40;
-    return lit;
-  }
+  static void drawFrame(const std::vector<QNDBasicObject*>& objects) { fwdraw::drawFrame(objects); }
+  static int litPixels(int x, int y, int w, int h) { return fwdraw::litPixels(x, y, w, h, 40); }
 };
 
 TEST_F(LabelDrawing, BitmapFontLabelDrawsOnItsOrigin) {
@@ -419,6 +392,43 @@ TEST_F(LabelDrawing, TrueTypeLabelDrawsCentredInItsBox) {
     for (auto* l : {blue, faded, turned, hidden}) l->release();
     engine::AutoreleasePool::instance().drain();
   }
+}
+
+TEST_F(LabelDrawing, PackagedFontsAreReadFromThePackage) {
+  testsupport::TempDir dir;
+  const std::string folder = testsupport::sourceDir() + "/tests/fixtures/framework/labels/";
+  fwdraw::PackageScope package(dir.file("package.zip"),
+                               {{"fonts/blocks.fnt", testsupport::readFile(folder + "blocks.fnt")},
+                                {"fonts/blocks.png", testsupport::readFile(folder + "blocks.png")},
+                                {"fonts/Sans.ttf", testsupport::readFile(std::string(kTTF) + ".ttf")}});
+  testsupport::LogCapture logs;
+  auto* bm = new QNDBMFontLabel("fonts/blocks", "0", 0, QNDBMFontLabel::kAlignCenter);
+  ASSERT_TRUE(bm->getEngineLabel()->hasFont());
+  bm->SetOrigin(Point(40, 60));
+  auto* ttf = new QNDTTFLabel("fonts/Sans", 30, 1);
+  EXPECT_NE(ttf->getEngineLabel()->fontInUse(), engine::kDefaultFontPath);
+  ttf->setText(kBlock);
+  ttf->SetDimensions(Size(40, 40));
+  ttf->SetCenter(Point(100, 60));
+  ttf->SetColor(engine::Color3B(0, 255, 0));
+  drawFrame({bm, ttf});
+  saveFrame("framework_packaged_labels");
+  EXPECT_PIXEL(40, 60, (Rgba{255, 255, 255, 255}), 2);  // the page image came along
+  EXPECT_PIXEL(100, 60, (Rgba{0, 255, 0, 255}), 3);
+  EXPECT_FALSE(logs.contains("page image"));
+
+  // Names that leave the package, or that it lacks, are refused and logged.
+  for (const char* name : {"../fonts/blocks", "fonts/absent"}) {
+    SCOPED_TRACE(name);
+    auto* l = new QNDBMFontLabel(name, "0", 0, 1);
+    EXPECT_FALSE(l->getEngineLabel()->hasFont());
+    l->release();
+  }
+  EXPECT_TRUE(logs.contains("[QNDAssetFile] refused the packaged name ../fonts/blocks-hd.fnt") ||
+              logs.contains("[QNDAssetFile] refused the packaged name ../fonts/blocks.fnt"));
+  EXPECT_TRUE(logs.contains("[QNDAssetFile] fonts/absent.fnt is not in the package"));
+  bm->release();
+  ttf->release();
 }
 
 TEST_F(LabelDrawing, LabelsWithBadFontsDrawSafely) {

@@ -1,14 +1,11 @@
 // test-labels: gl
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "../platform/engine/GLTestSupport.h"
+#include "FrameworkDrawing.h"
 #include "TestSupport.h"
-#include "engine/Director.h"
-#include "engine/Scene.h"
 #include "framework/BingoParticleEmitter.h"
 #include "framework/EngineUtils.h"
 #include "framework/QNDParticleEmitter.h"
@@ -42,34 +39,11 @@ class ParticleEmitter : public gltest::HeadlessGL {
     setDisplay(false, 1.0f);
     gltest::HeadlessGL::TearDown();
   }
-  // A scene node that draws the emitters in one director frame.
-  class DrawHook : public engine::Node {
-   public:
-    explicit DrawHook(std::function<void()> f) : f_(std::move(f)) { autorelease(); }
-    void draw() override { f_(); }
-
-   private:
-    std::function<void()> f_;
-  };
-  static void drawFrame(const std::vector<QNDParticleEmitter*>& emitters) {
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(new DrawHook([emitters] {
-      for (QNDParticleEmitter* e : emitters) e->Draw();
-    }));
-    engine::Director::instance().runWithScene(scene);
-    engine::Director::instance().drawScene();
-  }
+  static void drawFrame(const std::vector<QNDParticleEmitter*>& emitters) { fwdraw::drawFrame(emitters); }
   static void run(QNDParticleEmitter* e, int steps) {
     for (int i = 0; i < steps; ++i) e->updateWithDelta(1.0f / 30);
   }
-  // Pixels with some light in the rectangle.
-  static int lit(int x, int y, int w, int h) {
-    std::vector<uint8_t> px;
-    if (!engine::GLView::readPixels(x, y, w, h, px)) return -1;
-    int n = 0;
-    for (size_t i = 0; i < px.size(); i += 4) n += (px[i] | px[i + 1] | px[i + 2]) > 30;
-    return n;
-  }
+  static int lit(int x, int y, int w, int h) { return fwdraw::litPixels(x, y, w, h); }
 };
 
 TEST_F(ParticleEmitter, DrawsItsParticlesAroundItsPosition) {
@@ -171,6 +145,22 @@ TEST_F(ParticleEmitter, BadListsGiveAnEmitterThatDrawsNothing) {
     EXPECT_EQ(lit(0, 0, kWidth, kHeight), 0);
     e->release();
   }
+}
+
+TEST_F(ParticleEmitter, PackagedListFindsItsTextureInThePackage) {
+  testsupport::TempDir dir;
+  fwdraw::PackageScope package(dir.file("package.zip"),
+                               {{"effects/glow.plist", testsupport::readFile(particles("glow.plist"))},
+                                {"effects/dot.png", testsupport::readFile(particles("dot.png"))}});
+  testsupport::LogCapture logs;
+  auto* glow = new QNDParticleEmitter("effects/glow");
+  ASSERT_TRUE(glow->getEngineParticleSystem()->loaded());
+  glow->SetPosition(80, 60);
+  run(glow, 30);
+  drawFrame({glow});
+  EXPECT_GT(lit(60, 40, 40, 40), 50);
+  EXPECT_FALSE(logs.contains("QNDParticleEmitter"));
+  glow->release();
 }
 
 TEST_F(ParticleEmitter, GameEmitterMovesItsSourceInDesignPoints) {

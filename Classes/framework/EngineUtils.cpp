@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/QNDScreenManager.h"
 #include "framework/QNDUtils.h"
 
 namespace quandor {
@@ -23,6 +24,7 @@ EngineUtils* EngineUtils::GetInstance() {
     gInstance = new EngineUtils();
     gInstance->worldWidth_ = static_cast<float>(gInstance->windowWidth);
     gInstance->worldHeight_ = static_cast<float>(gInstance->windowHeight);
+    gInstance->screenManager = new QNDScreenManager();
     gInstance->setAutoNonRetinaTextureSupport(false);
     QNDUtils::SetDisplayFactsReader(&readDisplayFacts);
   }

@@ -68,8 +68,8 @@ class QNDBasicObject : public engine::Object, public QNDFollowable {
   // Nothing in the base.
   virtual void PreDraw();
   // Applies a motion step, pushes the transform, PreDraw(), draws the quad
-  // (visible, alpha > 0 and a loaded texture), PostDraw(), pops, and then
-  // advances the animation (NextFrame()) when the quad was drawn.
+  // (when visible with alpha > 0 and a texture that loaded), PostDraw(), pops,
+  // and then, when visible with alpha > 0, advances the animation (NextFrame()).
   virtual void Draw();
   virtual void PostDraw();
   // A debugging overlay: the object's area in a random faint colour.
@@ -103,8 +103,9 @@ class QNDBasicObject : public engine::Object, public QNDFollowable {
   // A grid animation from the texel origin (baseX, baseY).
   void InitializeAnimationWithbaseX(float baseX, float baseY, float width, float height, int firstFrame,
                                     float frameCount, float speed, int columns, QNDTexture2D* texture);
-  // Borrows the texture. One without engine texture hides the object; null
-  // only clears the texture.
+  // Borrows the texture. One without engine texture (its image did not load)
+  // hides the object, with a "Set_Texture_Error" log line; null only clears
+  // the texture.
   void SetTexture(QNDTexture2D* texture);
   QNDTexture2D* GetTexture() const { return texture_; }
   // Draw rectangle and size.

@@ -33,6 +33,11 @@ void QNDMaskedObject::LoadMask(const std::string& maskName, QNDTexture2D* textur
     engine::log("[QND] mask %s: the picture has no texture to mask", maskName.c_str());
     return;
   }
+  if (!maskTexture_->getTexture()) {
+    // Without the mask the picture keeps its own program and is drawn plainly.
+    engine::log("[QND] mask %s did not load; the picture is drawn unmasked", maskName.c_str());
+    return;
+  }
   auto* program = new engine::GLProgram();
   if (program->initWithSources(engine::kPositionTextureColorVert, QNDMask_frag)) {
     program->addAttribute(engine::kAttributeNamePosition, engine::kVertexAttribPosition);

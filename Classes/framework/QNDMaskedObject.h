@@ -24,7 +24,8 @@ class QNDMaskedObject : public QNDBasicObject {
   // texture as the object's texture and gives texture's engine texture a new
   // program of the position-texture-colour vertex shader and the mask
   // fragment shader (it stays on that shared texture until the next shader
-  // reset). A texture without engine texture gets no program (logged).
+  // reset). A texture without engine texture gets no program, nor does any
+  // texture when the mask itself did not load (both logged).
   void LoadMask(const std::string& maskName, QNDTexture2D* texture);
   // As the display object's Draw, through the mask (plainly while the mask
   // has no engine texture).

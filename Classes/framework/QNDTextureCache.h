@@ -40,7 +40,7 @@ class QNDTexture2D : public engine::Object {
 
   // Uses the engine cache's texture under name exactly as given when there is
   // one (the name field then stays empty). Otherwise appends "." + extension
-  // when name has no extension, sets the name field to the last path
+  // when name does not end with it, sets the name field to the last path
   // component and loads the image: a disk file through the engine's texture
   // cache, a packaged asset decoded from the package. On success the texture
   // gets its shader program and is retained; on failure a log line says
@@ -89,7 +89,7 @@ class QNDTextureCache : public engine::Object {
   // count 1) and counted once more on each later one. Never null: a failed
   // load gives a texture without engine texture. skipNonRetina and the
   // automatic non-retina setting choose generated half-size copies (never
-  // switched on in this game); extension is appended when name has none.
+  // switched on in this game); extension is appended when name lacks it.
   static QNDTexture2D* LoadTexture(const engine::String* name, bool skipNonRetina,
                                    const engine::String* extension);
   static QNDTexture2D* LoadTexture(const std::string& name, bool skipNonRetina, const std::string& extension);

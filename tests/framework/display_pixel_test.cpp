@@ -353,9 +353,22 @@ TEST_F(DisplayPixels, MaskedQuadsTakeTheMasksAlpha) {
   broken->Draw();
   EXPECT_TRUE(log.contains("has no texture to mask"));
   broken->release();
+  // A mask that failed to load leaves the picture drawn plainly.
+  quandor::QNDTexture2D* shown = QNDTextureCache::LoadTexture(dir_->file("Photo"), false, "png");
+  auto* unmasked = new quandor::QNDMaskedObject();
+  unmasked->InitializeSimple(0, 0, 16, 16, shown);
+  unmasked->LoadMask(dir_->file("NoMask"), shown);
+  EXPECT_TRUE(log.contains("did not load; the picture is drawn unmasked"));
+  unmasked->SetPosition(100, 60);
+  unmasked->Draw();
+  EXPECT_PIXEL(114, 68, kWhite, 2);
+  unmasked->release();
   QNDTextureCache::UnloadTexture("Photo");
+  QNDTextureCache::UnloadTexture("Photo");
+  QNDTextureCache::UnloadTexture("NoMask");
   QNDTextureCache::UnloadTexture("NoPhoto");
   QNDTextureCache::CleanUpTextures();
+  EXPECT_EQ(QNDTextureCache::GetTextureWithName("Photo"), nullptr);
 }
 
 TEST_F(DisplayPixels, ClippingScissorsTheDesignRectangleInWindowPixels) {

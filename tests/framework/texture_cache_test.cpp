@@ -9,10 +9,16 @@
 #include "display_test_support.h"
 #include "engine/ShaderProgram.h"
 #include "engine/TextureCache.h"
+#include "framework/EngineUtils.h"
 #include "framework/QNDBasicObject.h"
 #include "framework/QNDCCTexture2D.h"
+#include "framework/QNDFileSaverAdapter.h"
+#include "framework/QNDNotificationCenter.h"
 #include "framework/QNDTextureCache.h"
+#include "framework/QNDUserDefaults.h"
 #include "shell/ApplicationPackage.h"
+#include "shell/DesktopFileSaver.h"
+#include "shell/JavaBridge.h"
 
 namespace {
 
@@ -187,6 +193,71 @@ TEST_F(TextureCache, PackagedImagesLoadFromThePackage) {
   QNDTextureCache::CleanUpTextures();
   EXPECT_EQ(QNDTextureCache::GetCachedTextureCount(), 0u);
   shell::setPackagePath(previous);
+}
+
+// Observes the notification the cache posts once a half-size copy was made.
+struct ShaderResetListener : engine::Object {
+  void reset(engine::Object*) { ++resets; }
+  int resets = 0;
+};
+
+// Generated half-size copies are switched off in the game; switched on, a
+// plain display gets a copy of the packaged HD image made in the documents
+// folder, loaded under the copy's name.
+TEST_F(TextureCache, HalfSizeCopiesOfHdImagesForPlainDisplays) {
+  shell::useJavaRegistry();
+  const std::string docs = dir.file("docs") + "/";
+  ASSERT_TRUE(shell::registerDesktopFileSaver(docs));
+  quandor::QNDFileSaverAdapter::ForgetDocumentsPath();
+  Canvas hd(8, 8);
+  hd.fill(0, 0, 8, 8, displaytest::kBlue);
+  ASSERT_TRUE(hd.save(dir.file("star.png")));
+  const std::string zipPath = dir.file("package.zip");
+  zipFile zip = zipOpen(zipPath.c_str(), APPEND_STATUS_CREATE);
+  ASSERT_NE(zip, nullptr);
+  addToZip(zip, "Art/Star-hd.png", testsupport::readFile(dir.file("star.png")));
+  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+  const std::string previous = shell::packagePath();
+  shell::setPackagePath(zipPath);
+  quandor::EngineUtils* e = quandor::EngineUtils::GetInstance();
+  e->setAutoNonRetinaTextureSupport(true);
+  ShaderResetListener listener;
+  auto* centre = quandor::QNDNotificationCenter::sharedNotificationCenter();
+  centre->addObserver(&listener, ENGINE_OBJECT_HANDLER(ShaderResetListener::reset), "ResetShader");
+
+  testsupport::LogCapture log;
+  QNDTexture2D* copy = QNDTextureCache::LoadTexture("Art/Star", false, "png");
+  EXPECT_TRUE(log.contains("Non retina File don't exist in documents. Creating..."));
+  EXPECT_TRUE(
+      log.contains("Generated and saved non retina file in " + docs + "NonRetinaImages/Art/Star.png"));
+  ASSERT_NE(copy->getTexture(), nullptr);
+  EXPECT_EQ(copy->getTexture()->pixelsWide(), 4);
+  EXPECT_EQ(copy->getName(), "Star.png");
+  engine::Image image;
+  ASSERT_TRUE(engine::loadPNG(docs + "NonRetinaImages/Art/Star.png", image));
+  EXPECT_EQ(image.width, 4);
+  EXPECT_EQ(image.rgba[2], 255);  // blue
+  // The shaders are reset over the next two deliveries.
+  centre->ProcessFiredNotifications();
+  centre->ProcessFiredNotifications();
+  EXPECT_EQ(listener.resets, 1);
+
+  // A second load, with the copy present, reuses it.
+  log.clear();
+  QNDTexture2D* again = QNDTextureCache::LoadTexture("Art/Star", false, "png");
+  EXPECT_EQ(again, copy);
+  EXPECT_EQ(QNDTextureCache::GetTextureCount("Star"), 2);
+  EXPECT_TRUE(log.contains("Non retina File exists in documents"));
+  // A caller that asks for the HD image itself gets it.
+  QNDTexture2D* original = QNDTextureCache::LoadTexture("Art/Star-hd", true, "png");
+  EXPECT_EQ(original, copy);  // the same base name: the cache keys both as "Star"
+
+  centre->removeObserver(&listener, "ResetShader");
+  e->setAutoNonRetinaTextureSupport(false);
+  shell::setPackagePath(previous);
+  quandor::QNDUserDefaults::discardForTesting();
+  quandor::QNDFileSaverAdapter::ForgetDocumentsPath();
+  shell::unregisterDesktopFileSaver();
 }
 
 }  // namespace

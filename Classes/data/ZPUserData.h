@@ -64,6 +64,8 @@ class ZPUserData : public engine::Object {
   // changes nothing.
   void UpdateParameterDict(engine::Dictionary* dictionary);
   bool getInitialised() const { return initialised_; }
+  // The text of the stored value under key ("" when absent or a container).
+  std::string StoredText(const std::string& key) const;
   // True when InitWithDictionary classified the last loaded record as new.
   bool getLoadedAsNew() const { return loadedAsNew_; }
 
@@ -137,9 +139,6 @@ class ZPUserData : public engine::Object {
   void CheckAndSetModifiedDictionary(const std::string& value, const std::string& key);
   void CheckAndSetModifiedDictionary(engine::Array* value, const std::string& key);
   void CheckAndSetModifiedDictionary(engine::Dictionary* value, const std::string& key);
-
-  // The text of the stored value under key ("" when absent or a container).
-  std::string StoredText(const std::string& key) const;
 
   static void ReleaseMember(engine::Dictionary** member);
   static void ReleaseMember(engine::Array** member);

@@ -24,7 +24,6 @@ using quandor::QNDUserDefaults;
 // A record with one member of each kind, exposing the typed families.
 class Record : public zephrin::ZPUserData {
  public:
-  using zephrin::ZPUserData::StoredText;
   ~Record() override {
     ReleaseMember(&dict);
     ReleaseMember(&list);

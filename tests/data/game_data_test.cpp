@@ -368,33 +368,50 @@ Json::Value requestOf(const testsupport::PeerRequest& request) {
 }
 
 TEST_F(GameDataTest, CallsSendVersionPlatformAndIdAsTexts) {
-  LoopbackPeer peer([](const testsupport::PeerRequest& request, int) {
-    const bool config = request.body.find("getGameConfig") != std::string::npos;
-    return PeerScript::http(
-        200, std::string(R"({"id":1,"jsonrpc":"2.0","result":)") +
-                 (config ? configReply(false, kPlainConfig) : R"({"content":{"levels":[]}})") + "}");
-  });
-  EXPECT_EQ(outcomeOverTheWire(peer, [] { ZPGameDataManager::GetGameConfig(); }), Outcome::Completed);
-  EXPECT_EQ(outcomeOverTheWire(peer, [] { ZPGameDataManager::GetGameData(); }), Outcome::Completed);
-  ASSERT_EQ(peer.requestCount(), 2u);
-  struct Expected {
-    const char* method;
-    std::vector<std::string> params;
+  struct Row {
+    std::string version, platform, socialId;
   };
-  const Expected expected[] = {{"GameData.getGameConfig", {"1.10", "android", "00123"}},
-                               {"GameData.getGameData", {"00123", "android", "1.10"}}};
-  for (std::size_t i = 0; i < 2; ++i) {
-    const testsupport::PeerRequest request = peer.requests()[i];
-    EXPECT_EQ(request.target, "/jsonrpc/v1/");
-    const Json::Value body = requestOf(request);
-    EXPECT_EQ(body["method"].asString(), expected[i].method);
-    const Json::Value& params = body["params"];
-    ASSERT_EQ(params.size(), 4u) << request.body;
-    for (Json::ArrayIndex p = 0; p < 3; ++p) {
-      EXPECT_TRUE(params[p].isString()) << "argument " << p << " of " << request.body;
-      EXPECT_EQ(params[p].asString(), expected[i].params[p]);
+  const Row rows[] = {
+      {"1.10", "android", "00123"},                    // would travel as 1.1 and 123
+      {"2.0", "amazon", "9007199254740993"},           // 2 and an inexact number
+      {"3 \"beta\" \\ x", "and\nroid", "id\"},{\"x"},  // quotes, backslashes and control bytes stay inside
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.version);
+    const std::string cls = quandor::ZPGenericUtils::kJavaClass;
+    shell::JavaRegistry::add(cls, "GetGameVersion", kText,
+                             [row](const shell::JavaArgs&) { return shell::JavaValue(row.version); });
+    shell::JavaRegistry::add(cls, "GetPlatform", kText,
+                             [row](const shell::JavaArgs&) { return shell::JavaValue(row.platform); });
+    zephrin::ZPUserDataManager::GetInstance()->SetFacebookID(row.socialId);
+    LoopbackPeer peer([](const testsupport::PeerRequest& request, int) {
+      const bool config = request.body.find("getGameConfig") != std::string::npos;
+      return PeerScript::http(
+          200, std::string(R"({"id":1,"jsonrpc":"2.0","result":)") +
+                   (config ? configReply(false, kPlainConfig) : R"({"content":{"levels":[]}})") + "}");
+    });
+    EXPECT_EQ(outcomeOverTheWire(peer, [] { ZPGameDataManager::GetGameConfig(); }), Outcome::Completed);
+    EXPECT_EQ(outcomeOverTheWire(peer, [] { ZPGameDataManager::GetGameData(); }), Outcome::Completed);
+    ASSERT_EQ(peer.requestCount(), 2u);
+    struct Expected {
+      const char* method;
+      std::vector<std::string> params;
+    };
+    const Expected expected[] = {{"GameData.getGameConfig", {row.version, row.platform, row.socialId}},
+                                 {"GameData.getGameData", {row.socialId, row.platform, row.version}}};
+    for (std::size_t i = 0; i < 2; ++i) {
+      const testsupport::PeerRequest request = peer.requests()[i];
+      EXPECT_EQ(request.target, "/jsonrpc/v1/");
+      const Json::Value body = requestOf(request);
+      EXPECT_EQ(body["method"].asString(), expected[i].method);
+      const Json::Value& params = body["params"];
+      ASSERT_EQ(params.size(), 4u) << request.body;
+      for (Json::ArrayIndex p = 0; p < 3; ++p) {
+        EXPECT_TRUE(params[p].isString()) << "argument " << p << " of " << request.body;
+        EXPECT_EQ(params[p].asString(), expected[i].params[p]);
+      }
+      EXPECT_TRUE(params[3].isNull());
     }
-    EXPECT_TRUE(params[3].isNull());
   }
 }
 

@@ -64,6 +64,7 @@ void ZPUserDataManager::ResetForTesting() {
   offsetPoints_ = std::strtod(settings()->getString("ZRC_OFFSET_POINTS").c_str(), nullptr);
   offsetInFlight_ = pendingSaveOffset_ = false;
   pendingUpdateOffset_ = nullptr;
+  loaded_ = false;
   loadedFor_.clear();
 }
 
@@ -196,13 +197,14 @@ void ZPUserDataManager::GetUserDataSuccess(engine::Object* reply) {
   engine::Dictionary* decoded = ZPDynamoDBParser::decode(data);
   bool blank = !decoded->hasKey("firstName") && !decoded->hasKey("blobVersion");
   std::string id = GetUserIdWithPrefix();
-  if (blank && (data->count() > 0 || loadedFor_ == id)) {
+  if (blank && (data->count() > 0 || (loaded_ && loadedFor_ == id))) {
     // Garbage entries, or a record that vanished since it was loaded: keep ours.
     engine::log("[ZPUserDataManager] User.getData reply holds no usable record: %s",
                 QNDJSONParser::GetJsonString(reply).c_str());
     GetUserDataFailed(reply);
     return;
   }
+  loaded_ = true;
   loadedFor_ = id;
   user_->InitWithDictionary(decoded);
   completeStep(kBasicLoading);

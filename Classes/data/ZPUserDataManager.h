@@ -172,6 +172,7 @@ class ZPUserDataManager : public engine::Object {
   bool offsetInFlight_ = false;
   bool pendingSaveOffset_ = false;
   std::function<void()> pendingUpdateOffset_;
+  bool loaded_ = false;    // a record was loaded this run
   std::string loadedFor_;  // the prefixed id of the last record loaded this run
 };
 

@@ -36,7 +36,8 @@ class EngineUtils {
   // The one instance. The first call makes it: camera, drag fields, next
   // screen and clear flag zeroed; world size = the window size (0 x 0 then);
   // zoom max 2, min 1, current 1; 32 points per metre; platform, orientation 0;
-  // no version; device flags false; volumes 1; resolution scale 1; offsets 0;
+  // no version; device flags false; volumes 1; the screen manager made;
+  // resolution scale 1; offsets 0;
   // no launch callback; automatic non-retina textures off. It also installs
   // the display-facts reader that QNDUtils' file-name rules use.
   static EngineUtils* GetInstance();
@@ -109,7 +110,7 @@ class EngineUtils {
 
   // Public fields.
   QNDGameLayer* rootLayer = nullptr;          // set by the scene right after creating it
-  QNDScreenManager* screenManager = nullptr;  // owned; set once the screen manager exists
+  QNDScreenManager* screenManager = nullptr;  // owned; made by the first GetInstance()
   QNDGameScreen* nextScreen = nullptr;        // pushed by the screen manager's next update
   bool clearStackOnNextUpdate = false;        // read and cleared by that update
   QNDBasicObject* draggedObject = nullptr;    // the object following the finger (not retained)

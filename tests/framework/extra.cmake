@@ -16,3 +16,10 @@ if(TARGET framework_user_defaults_test)
   target_compile_definitions(framework_user_defaults_test PRIVATE
     QND_USER_DEFAULTS_WRITER="$<TARGET_FILE:framework_user_defaults_writer>")
 endif()
+
+# The desktop host's tests run the program itself and read its parsing code.
+if(TARGET framework_host_run_test)
+  target_link_libraries(framework_host_run_test PRIVATE qnd_desktop_host)
+  target_compile_definitions(framework_host_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
+  add_dependencies(framework_host_run_test harlowtide-desktop)
+endif()

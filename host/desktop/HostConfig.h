@@ -1,0 +1,66 @@
+// The desktop host's command line and its input scripts.
+//
+// Scripts drive a run the way a person at the window would. One event per
+// line, "#" starts a comment, blank lines are skipped:
+//   at frame N touch X,Y [finger K]   a tap: down and up at (X, Y)
+//   at frame N down X,Y [finger K]    a finger goes down
+//   at frame N move X,Y [finger K]    a finger that is down moves
+//   at frame N up X,Y [finger K]      a finger that is down lifts
+//   at frame N key back               the back key (as Escape)
+//   at frame N key home               the home key (as Home or F1)
+//   at frame N pause                  the application goes to the background
+//   at frame N resume                 ... and comes back
+// Frames count the loop's ticks from 1, drawn or not (a paused application
+// draws nothing but the ticks go on). Events of frame N are delivered after
+// the window's own events and before frame N is drawn, in file order.
+// X and Y are window pixels with y counted from the top, as the window
+// system reports the mouse; K is the touch identity (0 when left out).
+//
+// Pure parsing: no SDL, no GL. Any thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct ScriptEvent {
+  enum class Kind { Tap, Down, Move, Up, BackKey, HomeKey, Pause, Resume };
+  long long frame = 0;
+  Kind kind = Kind::Tap;
+  float x = 0, y = 0;
+  int finger = 0;
+  int line = 0;  // where it was written, for log lines
+};
+
+// Parses a whole script. On success the events are in delivery order (by
+// frame, then by line). False, with *error naming the line and what is wrong
+// ("line 3: frame must be a whole number from 1"), on the first bad line;
+// *events is then empty.
+bool parseScript(const std::string& text, std::vector<ScriptEvent>* events, std::string* error);
+
+struct Screenshot {
+  long long frame = 0;  // 0: the last frame drawn
+  std::string path;
+};
+
+struct HostOptions {
+  long long frames = 0;  // 0: run until the game quits or the window closes
+  std::vector<Screenshot> screenshots;
+  bool headless = false;
+  bool unpaced = false;  // draw frames back to back instead of 60 a second
+  int width = 960, height = 640;
+  std::string scriptPath;
+  std::string documentsDir;  // "" : the per-user documents folder
+  std::string packagePath;   // "" : the package built with the host
+  bool help = false;
+};
+
+// Parses argv[1..argc-1]. False with *error saying which option is wrong
+// ("--size wants WxH with both above 0, got 12") on the first bad one.
+bool parseHostOptions(int argc, const char* const* argv, HostOptions* options, std::string* error);
+
+// The usage text, with the script format.
+std::string hostUsage(const std::string& program);
+
+}  // namespace host

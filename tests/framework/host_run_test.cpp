@@ -1,0 +1,369 @@
+// test-labels: gl
+// The desktop host: its command line and script parsing, the mouse as
+// fingers, and whole headless runs of the program over the generated package
+// (splash logos, the exit popup on the back key, its Close and Ok buttons,
+// pause and resume, the tall-phone layouts), checked by probe pixels of the
+// screenshots it writes into the test output folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "DesktopHost.h"
+#include "HostConfig.h"
+#include "MouseTouches.h"
+#include "TestSupport.h"
+#include "engine/Image.h"
+
+using host::HostOptions;
+using host::MouseTouches;
+using host::ScriptEvent;
+using testsupport::TempDir;
+using testsupport::testOutputDir;
+using testsupport::writeFile;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Scripts
+
+TEST(HostScript, ParsesEveryEventKindInDeliveryOrder) {
+  std::vector<ScriptEvent> events;
+  std::string error;
+  ASSERT_TRUE(
+      host::parseScript("# a run\n"
+                        "at frame 9 key home\n"
+                        "\n"
+                        "at frame 3 touch 10,20.5   # tap\n"
+                        "at frame 3 down -4,7 finger 2\n"
+                        "at frame 4 move 5,6 finger 2\n"
+                        "at frame 5 up 5,6 finger 2\n"
+                        "at frame 7 key back\n"
+                        "at frame 8 pause\n"
+                        "at frame 8 resume\n",
+                        &events, &error))
+      << error;
+  using K = ScriptEvent::Kind;
+  struct Want {
+    long long frame;
+    K kind;
+    float x, y;
+    int finger, line;
+  };
+  const Want want[] = {{3, K::Tap, 10, 20.5f, 0, 4}, {3, K::Down, -4, 7, 2, 5},   {4, K::Move, 5, 6, 2, 6},
+                       {5, K::Up, 5, 6, 2, 7},       {7, K::BackKey, 0, 0, 0, 8}, {8, K::Pause, 0, 0, 0, 9},
+                       {8, K::Resume, 0, 0, 0, 10},  {9, K::HomeKey, 0, 0, 0, 2}};
+  ASSERT_EQ(events.size(), std::size(want));
+  for (size_t i = 0; i < events.size(); ++i) {
+    SCOPED_TRACE("event " + std::to_string(i));
+    EXPECT_EQ(events[i].frame, want[i].frame);
+    EXPECT_EQ(events[i].kind, want[i].kind);
+    EXPECT_FLOAT_EQ(events[i].x, want[i].x);
+    EXPECT_FLOAT_EQ(events[i].y, want[i].y);
+    EXPECT_EQ(events[i].finger, want[i].finger);
+    EXPECT_EQ(events[i].line, want[i].line);
+  }
+}
+
+TEST(HostScript, RefusesBadLinesNamingThem) {
+  const struct {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"at frame 0 key back", "line 1: frame must be a whole number from 1"},
+      {"at frame -3 key back", "line 1: frame must be a whole number from 1"},
+      {"at frame 2.5 pause", "line 1: frame must be a whole number from 1"},
+      {"at frame 99999999999999999999 pause", "line 1: frame must be a whole number from 1"},
+      {"\nframe 3 pause", "line 2: expected \"at frame N <event>\""},
+      {"at frame 3", "line 1: expected \"at frame N <event>\""},
+      {"at frame 3 touch", "line 1: touch wants a point X,Y in window pixels"},
+      {"at frame 3 touch 10", "line 1: touch wants a point X,Y in window pixels"},
+      {"at frame 3 down 10,x", "line 1: down wants a point X,Y in window pixels"},
+      {"at frame 3 move 10, 20", "line 1: move wants a point X,Y in window pixels"},
+      {"at frame 3 move 10,20 30", "line 1: after the point only \"finger K\" may follow (K from 0 to 999)"},
+      {"at frame 3 up 1,2 finger 1000",
+       "line 1: after the point only \"finger K\" may follow (K from 0 to 999)"},
+      {"at frame 3 key menu",
+       "line 1: unknown event \"key\" (touch, down, move, up, key back, key home, pause, resume)"},
+      {"at frame 3 pause now",
+       "line 1: unknown event \"pause\" (touch, down, move, up, key back, key home, pause, resume)"},
+      {"at frame 1 pause\nat frame 3 jump",
+       "line 2: unknown event \"jump\" (touch, down, move, up, key back, key home, pause, resume)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<ScriptEvent> events{ScriptEvent{}};
+    std::string error;
+    EXPECT_FALSE(host::parseScript(c.script, &events, &error)) << c.script;
+    EXPECT_EQ(error, c.error) << c.script;
+    EXPECT_TRUE(events.empty()) << c.script;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Command line
+
+bool parse(std::vector<const char*> args, HostOptions* o, std::string* error) {
+  args.insert(args.begin(), "harlowtide-desktop");
+  return host::parseHostOptions(static_cast<int>(args.size()), args.data(), o, error);
+}
+
+TEST(HostOptions, ReadsEveryOption) {
+  HostOptions o;
+  std::string error;
+  ASSERT_TRUE(parse({"--frames", "120", "--screenshot", "last.png", "--screenshot-at", "20:a/b.png",
+                     "--screenshot-at", "30:c:d.png", "--headless", "--unpaced", "--size", "1136x640",
+                     "--script", "s.txt", "--documents", "docs", "--package", "p.zip"},
+                    &o, &error))
+      << error;
+  EXPECT_EQ(o.frames, 120);
+  ASSERT_EQ(o.screenshots.size(), 3u);
+  EXPECT_EQ(o.screenshots[0].frame, 0);
+  EXPECT_EQ(o.screenshots[0].path, "last.png");
+  EXPECT_EQ(o.screenshots[1].frame, 20);
+  EXPECT_EQ(o.screenshots[1].path, "a/b.png");
+  EXPECT_EQ(o.screenshots[2].path, "c:d.png");
+  EXPECT_TRUE(o.headless);
+  EXPECT_TRUE(o.unpaced);
+  EXPECT_EQ(o.width, 1136);
+  EXPECT_EQ(o.height, 640);
+  EXPECT_EQ(o.scriptPath, "s.txt");
+  EXPECT_EQ(o.documentsDir, "docs");
+  EXPECT_EQ(o.packagePath, "p.zip");
+
+  HostOptions defaults;
+  ASSERT_TRUE(parse({}, &defaults, &error));
+  EXPECT_EQ(defaults.frames, 0);
+  EXPECT_EQ(defaults.width, 960);
+  EXPECT_EQ(defaults.height, 640);
+  EXPECT_FALSE(defaults.headless);
+}
+
+TEST(HostOptions, RefusesBadValues) {
+  const struct {
+    std::vector<const char*> args;
+    const char* error;
+  } cases[] = {
+      {{"--frames", "0"}, "--frames wants a whole number from 1, got 0"},
+      {{"--frames", "ten"}, "--frames wants a whole number from 1, got ten"},
+      {{"--frames"}, "--frames wants a value"},
+      {{"--size", "960"}, "--size wants WxH with both from 1 to 16384, got 960"},
+      {{"--size", "0x640"}, "--size wants WxH with both from 1 to 16384, got 0x640"},
+      {{"--size", "99999x640"}, "--size wants WxH with both from 1 to 16384, got 99999x640"},
+      {{"--screenshot-at", "x.png"}, "--screenshot-at wants N:FILE with N from 1, got x.png"},
+      {{"--screenshot-at", "0:x.png"}, "--screenshot-at wants N:FILE with N from 1, got 0:x.png"},
+      {{"--screenshot-at", "5:"}, "--screenshot-at wants N:FILE with N from 1, got 5:"},
+      {{"--screenshot", ""}, "--screenshot wants a file name"},
+      {{"--fullscreen"}, "unknown option --fullscreen"},
+  };
+  for (const auto& c : cases) {
+    HostOptions o;
+    std::string error;
+    EXPECT_FALSE(parse(c.args, &o, &error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The mouse as fingers
+
+TEST(HostMouse, CtrlAddsAMirroredFingerForTheWholeDrag) {
+  MouseTouches m;
+  EXPECT_TRUE(m.motion(5, 5, 960, 640).empty());  // nothing while the button is up
+  EXPECT_TRUE(m.release(5, 5, 960, 640).empty());
+
+  auto down = m.press(400, 300, true, 960, 640);
+  ASSERT_EQ(down.size(), 2u);
+  EXPECT_EQ(down[0].id, MouseTouches::kMouseFinger);
+  EXPECT_EQ(down[1].id, MouseTouches::kMirrorFinger);
+  EXPECT_FLOAT_EQ(down[1].x, 560);
+  EXPECT_FLOAT_EQ(down[1].y, 340);
+  EXPECT_TRUE(m.press(1, 1, false, 960, 640).empty());  // already down: ignored
+
+  auto moved = m.motion(300, 320, 960, 640);  // the fingers close in on the centre
+  ASSERT_EQ(moved.size(), 2u);
+  EXPECT_FLOAT_EQ(moved[0].x, 300);
+  EXPECT_FLOAT_EQ(moved[1].x, 660);
+  EXPECT_FLOAT_EQ(moved[1].y, 320);
+
+  auto up = m.release(300, 320, 960, 640);
+  ASSERT_EQ(up.size(), 2u);
+  EXPECT_EQ(up[1].id, MouseTouches::kMirrorFinger);
+  EXPECT_FALSE(m.isDown());
+
+  auto plain = m.press(10, 20, false, 960, 640);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0].id, MouseTouches::kMouseFinger);
+  EXPECT_EQ(m.motion(11, 21, 960, 640).size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Whole runs
+
+struct HostRunResult {
+  int status = -1;
+  std::string output;
+};
+
+std::string quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs the host headless, unpaced, with its documents in a fresh folder.
+HostRunResult runHost(const std::string& script, const std::vector<std::string>& args) {
+  TempDir dir;
+  std::string command =
+      quoted(QND_DESKTOP_HOST) + " --headless --unpaced --documents " + quoted(dir.file("docs"));
+  if (!script.empty()) {
+    EXPECT_TRUE(writeFile(dir.file("script.txt"), script));
+    command += " --script " + quoted(dir.file("script.txt"));
+  }
+  for (const std::string& a : args) command += " " + quoted(a);
+  HostRunResult run;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+  int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+std::string shotPath(const std::string& name) { return testOutputDir() + "/host_" + name + ".png"; }
+
+struct Rgb {
+  int r, g, b;
+};
+
+struct Probe {
+  const char* what;
+  int x, y;  // pixels, top row 0
+  Rgb want;
+};
+
+// Every probe within 40 of its colour on each channel (the art's gradients
+// and antialiasing move values a little; the colours below are far apart).
+void expectProbes(const std::string& path, const std::vector<Probe>& probes, int width = 960,
+                  int height = 640) {
+  engine::Image image;
+  std::string error;
+  ASSERT_TRUE(engine::loadPNG(path, image, &error)) << path << ": " << error;
+  ASSERT_EQ(image.width, width) << path;
+  ASSERT_EQ(image.height, height) << path;
+  for (const Probe& p : probes) {
+    const uint8_t* px = &image.rgba[(static_cast<size_t>(p.y) * image.width + p.x) * 4];
+    std::string got = std::to_string(px[0]) + "," + std::to_string(px[1]) + "," + std::to_string(px[2]);
+    EXPECT_NEAR(px[0], p.want.r, 40) << path << ": " << p.what << " is " << got;
+    EXPECT_NEAR(px[1], p.want.g, 40) << path << ": " << p.what << " is " << got;
+    EXPECT_NEAR(px[2], p.want.b, 40) << path << ": " << p.what << " is " << got;
+  }
+}
+
+// Near-white pixels in a rectangle: the question text of the popup.
+int whitePixels(const std::string& path, int x0, int y0, int x1, int y1) {
+  engine::Image image;
+  if (!engine::loadPNG(path, image)) return -1;
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* px = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+      if (px[0] > 220 && px[1] > 220 && px[2] > 220) ++n;
+    }
+  }
+  return n;
+}
+
+// Probes on a 960 x 640 window (the 480 x 320 design area, two pixels a point).
+const Rgb kSablewindTop{14, 38, 74}, kGold{240, 195, 80}, kCorvessaTop{60, 14, 47}, kTeal{79, 209, 197};
+const std::vector<Probe> kSablewind = {{"background", 20, 20, kSablewindTop}, {"emblem", 440, 260, kGold}};
+const std::vector<Probe> kCorvessa = {{"background", 20, 20, kCorvessaTop},
+                                      {"diamond ring", 414, 208, kTeal},
+                                      {"diamond centre", 480, 208, {60, 14, 47}}};
+
+TEST(HostRun, ShowsBothLogosThenTheExitPopupOnTheBackKey) {
+  // The first logo shows for 40 updates, then the change to the second fades
+  // out and in (25 frames each); the back key then opens the popup.
+  HostRunResult run =
+      runHost("at frame 140 key back\n",
+              {"--frames", "160", "--screenshot-at", "20:" + shotPath("splash_sablewind"), "--screenshot-at",
+               "130:" + shotPath("splash_corvessa"), "--screenshot", shotPath("exit_popup")});
+  ASSERT_EQ(run.status, 0) << run.output;
+  expectProbes(shotPath("splash_sablewind"), kSablewind);
+  expectProbes(shotPath("splash_corvessa"), kCorvessa);
+  // The popup over the logo dimmed at 0.7: its red panel, the Ok and Close
+  // buttons, and the question in the bitmap font.
+  expectProbes(shotPath("exit_popup"), {{"dimmed background", 20, 20, {18, 4, 14}},
+                                        {"panel", 180, 480, {160, 38, 44}},
+                                        {"Ok button", 480, 430, {80, 200, 80}},
+                                        {"Close button", 768, 112, {255, 255, 255}}});
+  EXPECT_GT(whitePixels(shotPath("exit_popup"), 340, 230, 620, 370), 2000) << "no question text";
+  EXPECT_NE(run.output.find("desktop: frame 160 written"), std::string::npos) << run.output;
+}
+
+TEST(HostRun, CloseButtonRemovesThePopup) {
+  HostRunResult run = runHost(
+      "at frame 10 key back\n"
+      "at frame 20 touch 768,142   # the Close button at (384, 249)\n",
+      {"--frames", "30", "--screenshot-at", "15:" + shotPath("popup_open"), "--screenshot",
+       shotPath("popup_closed")});
+  ASSERT_EQ(run.status, 0) << run.output;
+  expectProbes(shotPath("popup_open"), {{"Ok button", 480, 430, {80, 200, 80}}});
+  expectProbes(shotPath("popup_closed"), kSablewind);
+}
+
+TEST(HostRun, OkButtonQuitsThroughTheActivity) {
+  HostRunResult run = runHost(
+      "at frame 5 key home         # pauses the audio only\n"
+      "at frame 10 key back\n"
+      "at frame 20 touch 480,448   # the Ok button at (240, 96)\n",
+      {"--frames", "600", "--screenshot", shotPath("quit_last_frame")});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("desktop: QuitGame"), std::string::npos) << run.output;
+  // The loop ends after the frame in which the activity was asked to quit.
+  EXPECT_NE(run.output.find("desktop: frame 20 written"), std::string::npos) << run.output;
+}
+
+TEST(HostRun, PausedTicksDrawNothingAndHoldTheLogo) {
+  // Unpaused, frame 80 falls in the change between the logos; paused from
+  // tick 5 to 50, the first logo has had too few updates to leave.
+  HostRunResult run = runHost("at frame 5 pause\nat frame 50 resume\n",
+                              {"--frames", "80", "--screenshot", shotPath("paused_then_resumed")});
+  ASSERT_EQ(run.status, 0) << run.output;
+  expectProbes(shotPath("paused_then_resumed"), kSablewind);
+
+  HostRunResult missed =
+      runHost("at frame 5 pause\n", {"--frames", "20", "--screenshot-at", "10:" + shotPath("never")});
+  EXPECT_EQ(missed.status, 1);
+  EXPECT_NE(missed.output.find("desktop: frame 10 was not drawn (paused)"), std::string::npos)
+      << missed.output;
+}
+
+TEST(HostRun, TallWindowUsesTheWideLayouts) {
+  // 1136 x 640 picks the 568-point design area; centred objects move 44 points.
+  HostRunResult run =
+      runHost("", {"--size", "1136x640", "--frames", "20", "--screenshot", shotPath("splash_tall")});
+  ASSERT_EQ(run.status, 0) << run.output;
+  expectProbes(shotPath("splash_tall"), {{"background", 20, 20, kSablewindTop}, {"emblem", 528, 260, kGold}},
+               1136, 640);
+}
+
+TEST(HostRun, RefusesABadScriptAndAMissingPackage) {
+  HostRunResult bad = runHost("at frame 3 jump\n", {"--frames", "5"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.output.find("line 1: unknown event \"jump\""), std::string::npos) << bad.output;
+
+  TempDir dir;
+  HostRunResult noPackage = runHost("", {"--frames", "5", "--package", dir.file("none.zip")});
+  EXPECT_EQ(noPackage.status, 1);
+  EXPECT_NE(noPackage.output.find("desktop: no application package at"), std::string::npos)
+      << noPackage.output;
+
+  HostRunResult late = runHost("", {"--frames", "5", "--screenshot-at", "9:" + shotPath("never")});
+  EXPECT_EQ(late.status, 1);
+  EXPECT_NE(late.output.find("the run ended at frame 5, before frame 9"), std::string::npos) << late.output;
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// Who the players are: publisher ids issued per device and social account,
+// push registrations, social-network links with their profiles, and the
+// rewards-club point totals. Calls must be made with the world's lock held,
+// inside a transaction for writes.
+#pragma once
+
+#include <json/value.h>
+
+#include <string>
+
+#include "core/Database.h"
+
+namespace localworld {
+
+struct DeviceIds {
+  std::string deviceId;
+  std::string socialId;  // "" for a guest
+  std::string vendorId;
+  std::string advertisingId;
+};
+
+class Accounts {
+ public:
+  explicit Accounts(Database& db) : db_(db) {}
+
+  // The publisher id for these identifiers: the one already linked to the
+  // social id, else the one of the device (its social id is filled in when it
+  // had none), else a new one. Ids are "zp" followed by eight digits, so they
+  // always hold a letter and travel as texts. Identifiers are updated.
+  std::string publisherIdFor(const DeviceIds& ids);
+  void savePushKey(const std::string& player, const std::string& platform, const std::string& registration);
+  void linkSocial(const std::string& publisherId, const std::string& prefixedId, const Json::Value& profile);
+  // Adds points and returns the new total.
+  double addRewardPoints(const std::string& player, double points);
+
+ private:
+  std::string issue(const DeviceIds& ids);
+  void touch(const std::string& publisherId, const DeviceIds& ids);
+  Database& db_;
+};
+
+}  // namespace localworld

@@ -1,0 +1,49 @@
+#include "http/Server.h"
+
+#include <stdexcept>
+
+namespace localworld {
+
+namespace {
+constexpr size_t kWorkerThreads = 32;
+}
+
+Server::Server(const ServerOptions& options)
+    : options_(options), world_(options.dbPath, options.fixturesDir) {
+  http_.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  http_.set_payload_max_length(options_.maxBodyBytes);
+  http_.set_keep_alive_timeout(2);
+  front_.install(http_);
+  control_.install(http_);
+  FILE* log = options_.log;
+  http_.set_logger([log](const httplib::Request& req, const httplib::Response& res) {
+    std::string note = takeRequestNote();
+    if (!log) return;
+    std::fprintf(log, "[localworld] %s %s %d%s%s\n", req.method.c_str(), req.path.c_str(), res.status,
+                 note.empty() ? "" : " ", note.c_str());
+    std::fflush(log);
+  });
+}
+
+Server::~Server() { stop(); }
+
+int Server::bind() {
+  if (options_.port == 0) {
+    port_ = http_.bind_to_any_port(options_.host.c_str());
+  } else {
+    port_ = http_.bind_to_port(options_.host.c_str(), options_.port) ? options_.port : -1;
+  }
+  if (port_ <= 0) {
+    throw std::runtime_error("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
+  }
+  return port_;
+}
+
+void Server::run() { http_.listen_after_bind(); }
+
+void Server::stop() {
+  pause_.stop();
+  http_.stop();
+}
+
+}  // namespace localworld

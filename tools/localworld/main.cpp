@@ -1,0 +1,80 @@
+// The local world: every server the game talks to, on loopback, for tests and
+// desktop runs. Usage:
+//   localworld [--port N] [--db FILE] [--fixtures DIR]
+// --port 0 picks a free port. The first line on standard output is
+// "listening on 127.0.0.1:PORT"; the request log goes to standard error.
+// SIGINT or SIGTERM stops it.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "http/Server.h"
+
+namespace {
+
+void usage() { std::fprintf(stderr, "usage: localworld [--port N] [--db FILE] [--fixtures DIR]\n"); }
+
+bool parsePort(const char* text, int& port) {
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (!*text || *end || value < 0 || value > 65535) return false;
+  port = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  localworld::ServerOptions options;
+  options.fixturesDir = QND_LOCALWORLD_FIXTURES;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (arg == "--port" && hasValue) {
+      if (!parsePort(argv[++i], options.port)) {
+        std::fprintf(stderr, "localworld: bad port %s\n", argv[i]);
+        return 2;
+      }
+    } else if (arg == "--db" && hasValue) {
+      options.dbPath = argv[++i];
+    } else if (arg == "--fixtures" && hasValue) {
+      options.fixturesDir = argv[++i];
+    } else {
+      usage();
+      return 2;
+    }
+  }
+
+  // Signals are taken by one helper thread, so stopping runs outside a handler.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  try {
+    localworld::Server server(options);
+    int port = server.bind();
+    std::printf("listening on %s:%d\n", options.host.c_str(), port);
+    std::fflush(stdout);
+    std::thread waiter([&] {
+      int sig = 0;
+      sigwait(&stopSignals, &sig);
+      server.stop();
+    });
+    server.run();
+    // run() ended without a signal (the listening socket failed): wake the waiter.
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+    std::fprintf(stderr, "[localworld] stopped\n");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "localworld: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -20,6 +20,7 @@ endif()
 # The desktop host's tests run the program itself and read its parsing code.
 if(TARGET framework_host_run_test)
   target_link_libraries(framework_host_run_test PRIVATE qnd_desktop_host)
-  target_compile_definitions(framework_host_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
-  add_dependencies(framework_host_run_test harlowtide-desktop)
+  target_compile_definitions(framework_host_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>"
+    QND_APP_PACKAGE="${QND_APP_PACKAGE}")
+  add_dependencies(framework_host_run_test harlowtide-desktop qnd_app_package)
 endif()

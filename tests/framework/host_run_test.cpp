@@ -7,15 +7,21 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <json/json.h>
 #include "DesktopHost.h"
 #include "HostConfig.h"
 #include "MouseTouches.h"
 #include "TestSupport.h"
+#include "engine/BMFont.h"
 #include "engine/Image.h"
+#include "framework/QNDParticleEmitter.h"
+#include "shell/ApplicationPackage.h"
 
 using host::HostOptions;
 using host::MouseTouches;
@@ -196,6 +202,119 @@ TEST(HostMouse, CtrlAddsAMirroredFingerForTheWholeDrag) {
   ASSERT_EQ(plain.size(), 1u);
   EXPECT_EQ(plain[0].id, MouseTouches::kMouseFinger);
   EXPECT_EQ(m.motion(11, 21, 960, 640).size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// The generated package
+
+std::string packaged(const std::string& name) {
+  std::string bytes, error;
+  EXPECT_TRUE(shell::readPackageAsset(name, &bytes, &error)) << name << ": " << error;
+  return bytes;
+}
+
+Json::Value packagedJson(const std::string& name) {
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::string text = packaged(name), errors;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, &errors))
+      << name << ": " << errors;
+  return root;
+}
+
+class SamplePackage : public ::testing::Test {
+ protected:
+  void SetUp() override { shell::setPackagePath(QND_APP_PACKAGE); }
+  void TearDown() override { shell::setPackagePath(""); }
+};
+
+TEST_F(SamplePackage, EveryLayoutNamesFramesItsSheetHoldsOnEachDevice) {
+  // The layouts the start-up logos and the exit popup lay out, with the
+  // objects the screens look up by name or by type.
+  const struct {
+    const char* layout;
+    std::vector<std::string> required;  // "name:type"
+  } layouts[] = {
+      {"SablewindGamingLogo", {"Bg:bo", "Logo:bo"}},
+      {"CorvessaGamingLogo", {"Bg:bo", "Logo:bo"}},
+      {"PopupBgRed", {"PopupBg:bo"}},
+      {"QuitPopup", {"Quit01:bo", "CloseBtn:Button", "OkBtn:Button"}},
+  };
+  for (const auto& l : layouts) {
+    for (const char* device : {"iPhone4", "iPhone5", "iPad"}) {
+      SCOPED_TRACE(std::string(l.layout) + " on " + device);
+      Json::Value layout = packagedJson(std::string(l.layout) + "_layout_" + device + ".json");
+      std::string screen = layout["screenName"].asString();
+      ASSERT_FALSE(screen.empty());
+      Json::Value sheet = packagedJson(screen + "_00-hd.json");
+      ASSERT_EQ(sheet["meta"]["image"].asString(), screen + "_00.png");
+      engine::Image image;
+      std::string bytes = packaged(screen + "_00.png"), error;
+      ASSERT_TRUE(
+          engine::decodePNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, &error))
+          << error;
+      std::vector<std::string> found;
+      for (const Json::Value& o : layout["objects"]) {
+        for (const char* key : {"name", "type", "x", "y", "w", "h"}) EXPECT_TRUE(o.isMember(key)) << key;
+        found.push_back(o["name"].asString() + ":" + o["type"].asString());
+        bool inSheet = false;
+        for (const Json::Value& f : sheet["frames"]) {
+          if (f["filename"].asString() != screen + "_00/" + o["name"].asString() + ".png") continue;
+          inSheet = true;
+          EXPECT_FALSE(f["rotated"].asBool());
+          EXPECT_LE(f["frame"]["x"].asInt() + f["frame"]["w"].asInt(), image.width);
+          EXPECT_LE(f["frame"]["y"].asInt() + f["frame"]["h"].asInt(), image.height);
+        }
+        EXPECT_TRUE(inSheet) << o["name"].asString() << " has no frame";
+      }
+      for (const std::string& r : l.required)
+        EXPECT_NE(std::find(found.begin(), found.end(), r), found.end()) << r;
+    }
+  }
+}
+
+TEST_F(SamplePackage, FontParticlesMaskAndSoundsAreUsable) {
+  engine::BMFont* font =
+      engine::BMFont::createFromText(packaged("tahomaBD_56-hd.fnt"), "", "tahomaBD_56-hd.fnt");
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->glyphCount(), 95u);  // the printable ASCII characters
+  ASSERT_NE(font->glyph('?'), nullptr);
+  EXPECT_GT(font->glyph('W')->width, font->glyph('i')->width);
+  ASSERT_EQ(font->pages().size(), 1u);
+  EXPECT_NE(font->pages()[0].find("tahomaBD_56_0.png"), std::string::npos);
+
+  // The round-complete view's sparkles, as the framework's emitter reads them.
+  auto* emitter = new quandor::QNDParticleEmitter("starSparkle", false);
+  engine::ParticleSystemQuad* sparkle = emitter->getEngineParticleSystem();
+  ASSERT_NE(sparkle, nullptr);
+  EXPECT_TRUE(sparkle->loaded());
+  EXPECT_EQ(sparkle->getTotalParticles(), 60);
+  EXPECT_NE(sparkle->textureSource().find("starSparkle.png"), std::string::npos) << sparkle->textureSource();
+  emitter->release();
+
+  for (const char* picture : {"starSparkle.png", "ProfileMask.png", "tahomaBD_56_0.png"}) {
+    engine::Image image;
+    std::string bytes = packaged(picture), error;
+    EXPECT_TRUE(
+        engine::decodePNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, &error))
+        << picture << ": " << error;
+  }
+  // The mask: opaque inside its circle, clear in the corners.
+  engine::Image mask;
+  std::string bytes = packaged("ProfileMask.png");
+  ASSERT_TRUE(engine::decodePNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), mask));
+  EXPECT_EQ(mask.rgba[(64 * mask.width + 64) * 4 + 3], 255);
+  EXPECT_EQ(mask.rgba[3], 0);
+
+  // The sounds are WAV data (the ".mp3" button sound too: the desktop audio
+  // recognises the format by content).
+  for (const char* sound : {"popup.wav", "menu_close.mp3"}) {
+    std::string wav = packaged(sound);
+    ASSERT_GT(wav.size(), 44u) << sound;
+    EXPECT_EQ(wav.substr(0, 4), "RIFF") << sound;
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ") << sound;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -18,8 +18,12 @@
 #include "HostConfig.h"
 #include "MouseTouches.h"
 #include "TestSupport.h"
+#include "WindowInput.h"
 #include "engine/BMFont.h"
 #include "engine/Image.h"
+#include "engine/Scene.h"
+#include "framework/QNDActivityNatives.h"
+#include "framework/QNDNotificationCenter.h"
 #include "framework/QNDParticleEmitter.h"
 #include "shell/ApplicationPackage.h"
 
@@ -202,6 +206,101 @@ TEST(HostMouse, CtrlAddsAMirroredFingerForTheWholeDrag) {
   ASSERT_EQ(plain.size(), 1u);
   EXPECT_EQ(plain[0].id, MouseTouches::kMouseFinger);
   EXPECT_EQ(m.motion(11, 21, 960, 640).size(), 1u);
+}
+
+// The touch sets a layer of the running scene is given, as text.
+class TouchLog : public engine::Layer {
+ public:
+  void OnTouchesBegan(engine::Array* t) override { add("began", t); }
+  void OnTouchesMoved(engine::Array* t) override { add("moved", t); }
+  void OnTouchesEnded(engine::Array* t) override { add("ended", t); }
+  void HomeKey(engine::Object*) { sets.push_back("home"); }
+  std::vector<std::string> sets;
+
+ private:
+  void add(const char* phase, engine::Array* touches) {
+    std::string line = phase;
+    for (engine::Object* o : touches->snapshot()) {
+      auto* t = static_cast<engine::Touch*>(o);
+      line += " " + std::to_string(t->id()) + "@" + std::to_string(static_cast<int>(t->locationInView().x)) +
+              "," + std::to_string(static_cast<int>(t->locationInView().y));
+    }
+    sets.push_back(line);
+  }
+};
+
+TEST(HostWindowInput, MouseBecomesFingersAndHomeKeyIsQueued) {
+  // SDL's dummy video driver gives a window without a display or GL.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("input", 0, 0, 960, 640, 0);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+
+  engine::Director& director = engine::Director::instance();
+  director.reset();
+  engine::Scene* scene = engine::Scene::create();
+  auto* log = new TouchLog();
+  log->setTouchEnabled(true);
+  scene->addChild(log);
+  director.runWithScene(scene);
+  director.drawScene();  // the scene is entered on the frame after it is run
+  auto* centre = quandor::QNDNotificationCenter::sharedNotificationCenter();
+  centre->addObserver(log, ENGINE_OBJECT_HANDLER(TouchLog::HomeKey), quandor::kHomeButtonNotification);
+
+  host::WindowInput input;
+  auto button = [&](Uint32 type, int x, int y, Uint8 which = SDL_BUTTON_LEFT, Uint32 mouse = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = SDL_GetWindowID(window);
+    e.button.button = which;
+    e.button.which = mouse;
+    e.button.x = x;
+    e.button.y = y;
+    return input.take(e);
+  };
+  auto motion = [&](int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(window);
+    e.motion.x = x;
+    e.motion.y = y;
+    return input.take(e);
+  };
+  auto key = [&](SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat;
+    return input.take(e);
+  };
+
+  EXPECT_TRUE(motion(5, 5));  // the button is up: taken, nothing delivered
+  SDL_SetModState(KMOD_LCTRL);
+  EXPECT_TRUE(button(SDL_MOUSEBUTTONDOWN, 400, 300));
+  SDL_SetModState(KMOD_NONE);  // letting Ctrl go mid-drag keeps the second finger
+  EXPECT_TRUE(motion(300, 320));
+  EXPECT_TRUE(button(SDL_MOUSEBUTTONUP, 300, 320));
+  EXPECT_TRUE(button(SDL_MOUSEBUTTONDOWN, 10, 20));
+  EXPECT_TRUE(button(SDL_MOUSEBUTTONDOWN, 50, 50, SDL_BUTTON_RIGHT));  // other buttons: taken, ignored
+  EXPECT_TRUE(button(SDL_MOUSEBUTTONUP, 12, 22));
+  EXPECT_FALSE(
+      button(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));  // real fingers: the view's
+  EXPECT_FALSE(key(SDLK_ESCAPE));                                              // the back key: the view's
+  EXPECT_TRUE(key(SDLK_HOME));
+  EXPECT_TRUE(key(SDLK_F1, true));  // a held key's repeats are taken but not passed on
+  EXPECT_TRUE(key(SDLK_F1));
+  centre->ProcessFiredNotifications();
+
+  EXPECT_EQ(log->sets,
+            (std::vector<std::string>{"began 0@400,300 1000@560,340", "moved 0@300,320 1000@660,320",
+                                      "ended 0@300,320 1000@660,320", "began 0@10,20", "ended 0@12,22",
+                                      "home", "home"}));
+
+  centre->removeObserver(log, quandor::kHomeButtonNotification);
+  director.reset();
+  log->release();
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // ---------------------------------------------------------------------------

@@ -51,6 +51,8 @@ GVBUserData::GVBUserData() {
 
 GVBUserData::~GVBUserData() {
   cancelTimer();
+  engine::safeRelease(unsentFields_);
+  engine::safeRelease(unsentOffsets_);
   engine::safeRelease(levelManager_);
   for (engine::Array** a :
        {&machinePreferences, &giftReceivers, &giftCollectiblePool, &daubSymbols, &eventId})
@@ -201,6 +203,8 @@ void GVBUserData::SetDefaultVariables(engine::Dictionary* dictionary) {
   defaultsApplied_ = true;
   SetUserDataVariables(getParameters());
   applyPendingLocalChanges();
+  applyUnsentChanges();
+  loadedFor_ = ZPUserDataManager::GetInstance()->GetUserIdWithPrefix();
   if (stored >= kCurrentBlobVersion) return;
 
   blobVersion = kCurrentBlobVersion;
@@ -226,6 +230,41 @@ void GVBUserData::SetDefaultVariables(engine::Dictionary* dictionary) {
   migratedKeys_.clear();
 }
 
+void GVBUserData::applyChanges(engine::Dictionary* fields) {
+  if (!fields || fields->count() == 0) return;
+  engine::Dictionary* all = engine::Dictionary::create();
+  SetUserDataDictionary(all);
+  for (const auto& [key, value] : *fields)
+    if (key != "blobVersion" && key != "coins" && key != "xp" && key != "energy") all->setObject(value, key);
+  SetUserDataVariables(all);
+}
+
+void GVBUserData::WillReload() {
+  engine::safeRelease(unsentFields_);
+  engine::safeRelease(unsentOffsets_);
+  unsentFields_ = unsentOffsets_ = nullptr;
+  if (!defaultsApplied_ || loadedFor_ != ZPUserDataManager::GetInstance()->GetUserIdWithPrefix()) return;
+  unsentFields_ = engine::Dictionary::createRetained();
+  UpdateDictionary(GetModifiedUserDataDictionary(), unsentFields_);
+  unsentOffsets_ = engine::Dictionary::createRetained();
+  UpdateDictionary(GetOffsetUserDataDictionary(), unsentOffsets_);
+}
+
+void GVBUserData::applyUnsentChanges() {
+  if (!unsentFields_) return;
+  applyChanges(unsentFields_);
+  auto offset = [this](const char* key) {
+    auto* s = dynamic_cast<engine::String*>(unsentOffsets_->objectForKey(key));
+    return s ? s->doubleValue() : 0.0;
+  };
+  coins += offset("coins");
+  SetXp(xp + offset("xp"));
+  energy += static_cast<int>(offset("energy"));
+  engine::safeRelease(unsentFields_);
+  engine::safeRelease(unsentOffsets_);
+  unsentFields_ = unsentOffsets_ = nullptr;
+}
+
 void GVBUserData::applyPendingLocalChanges() {
   QNDUserDefaults* settings = QNDUserDefaults::standardUserDefaults();
   auto* local = dynamic_cast<engine::Dictionary*>(settings->getObject(ZPUserDataManager::kLocalDataKey));
@@ -234,14 +273,7 @@ void GVBUserData::applyPendingLocalChanges() {
       dynamic_cast<engine::Dictionary*>(local->objectForKey(ZPUserDataManager::kPendingFieldsKey));
   auto* owner = dynamic_cast<engine::String*>(local->objectForKey(ZPUserDataManager::kPendingOwnerKey));
   bool same = owner && owner->text() == ZPUserDataManager::GetInstance()->GetUserIdWithPrefix();
-  if (pending && same && pending->count() > 0) {
-    engine::Dictionary* all = engine::Dictionary::create();
-    SetUserDataDictionary(all);
-    for (const auto& [key, value] : *pending)
-      if (key != "blobVersion" && key != "coins" && key != "xp" && key != "energy")
-        all->setObject(value, key);
-    SetUserDataVariables(all);
-  }
+  if (pending && same) applyChanges(pending);
   if (pending || owner) {
     local->removeObjectForKey(ZPUserDataManager::kPendingFieldsKey);
     local->removeObjectForKey(ZPUserDataManager::kPendingOwnerKey);

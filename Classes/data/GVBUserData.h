@@ -11,7 +11,9 @@
 // together with every key the migration wrote, so the defaults reach the
 // backend too. Changes kept in the local copy that the backend never
 // confirmed (see ZPUserDataManager::SaveUserDataToLocal) are put back into
-// the members of the same player after loading, so the next save sends them.
+// the members of the same player after loading, so the next save sends them;
+// so are the unsent changes and counter offsets of a record that is loaded
+// again in the same run (a reload) for the same player.
 //
 // Saves (SaveUserDataToServer): at most one "User.setData" per 8 seconds of
 // the whole-second clock. A save asked for sooner sends nothing but is
@@ -166,11 +168,15 @@ class GVBUserData : public zephrin::ZPUserData {
 
  protected:
   void DefaultWritten(const std::string& key) override;
+  void WillReload() override;
 
  private:
   void setDefaultObject(const std::string& key, engine::Object* value);
   void applyMigrationStep(int step, DefaultUserVO* defaults, double serverMs);
   void applyPendingLocalChanges();
+  void applyUnsentChanges();
+  // Overlays fields (not the version or the counters) on the members.
+  void applyChanges(engine::Dictionary* fields);
   void scheduleTimer(double seconds);
   void cancelTimer();
 
@@ -182,6 +188,9 @@ class GVBUserData : public zephrin::ZPUserData {
   quandor::QNDTimer* saveTimer_ = nullptr;  // retained
   bool migrating_ = false;
   std::vector<std::string> migratedKeys_;
+  std::string loadedFor_;                        // the player id of the last load
+  engine::Dictionary* unsentFields_ = nullptr;   // retained during a reload
+  engine::Dictionary* unsentOffsets_ = nullptr;  // retained during a reload
 };
 
 }  // namespace gvb

@@ -59,6 +59,7 @@ void ZPUserData::InitWithDictionary(engine::Dictionary* dictionary) {
     settings->synchronize();
     data->setObject(QNDString::createWithInt(0), "blobVersion");
   }
+  if (initialised_) WillReload();
   UpdateParameterDict(data);
   SetDefaultVariables(data);
   initialised_ = true;

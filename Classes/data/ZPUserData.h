@@ -53,7 +53,8 @@ class ZPUserData : public engine::Object {
   virtual int64_t GetSecondaryCurrency() = 0;
   virtual int64_t GetXp() = 0;
 
-  // Loads the record from the decoded "User.getData" data. The player is new
+  // Loads the record from the decoded "User.getData" data (WillReload first
+  // when it was loaded before). The player is new
   // when the data hold neither "firstName" nor "blobVersion" (an empty
   // record): then the settings get "isFreshUser" = true (written at once) and
   // the data get "blobVersion" 0. The data are merged into the stored values,
@@ -100,6 +101,9 @@ class ZPUserData : public engine::Object {
   void SetDefaultUserDataVariable(const long long*, const std::string& key, long long value);
   void SetDefaultUserDataVariable(const std::string*, const std::string& key, const std::string& value);
   void SetDefaultUserDataVariable(engine::Object* const*, const std::string& key, engine::Object* value);
+  // Called by InitWithDictionary of a record that was loaded before, just
+  // before the new data replace the stored values (a reload).
+  virtual void WillReload() {}
   // Called by every SetDefaultUserDataVariable with its key (the game's record
   // notes which keys a migration wrote).
   virtual void DefaultWritten(const std::string& key) {}

@@ -429,4 +429,25 @@ TEST_F(GVBUserDataTest, UnconfirmedChangesOfAnotherPlayerAreNotApplied) {
   EXPECT_EQ(other->bingosWon, 1);
 }
 
+// A reload reads the record again into the same object: changes not yet sent
+// and counters not yet sent as offsets survive it (for the same player).
+TEST_F(GVBUserDataTest, AReloadKeepsUnsentChangesAndOffsets) {
+  GVBUserData* record = load(blob(24, R"(,"bingosWon":"4","coins":"100.000000")"));
+  record->bingosWon = 9;
+  record->coins = 150;
+  // The backend meanwhile: 20 coins more from elsewhere.
+  record->InitWithDictionary(static_cast<engine::Dictionary*>(
+      QNDJSONParser::ParseData(blob(24, R"(,"bingosWon":"4","coins":"120.000000")"))));
+  EXPECT_EQ(record->bingosWon, 9);
+  EXPECT_DOUBLE_EQ(record->coins, 170);
+  EXPECT_EQ(json(record->GetOffsetUserDataDictionary()->objectForKey("coins")), "50.000000");
+
+  // Another player's record loaded into the same object keeps nothing of these.
+  ZPUserDataManager::GetInstance()->SetFacebookID("555");
+  record->InitWithDictionary(static_cast<engine::Dictionary*>(
+      QNDJSONParser::ParseData(blob(24, R"(,"bingosWon":"1","coins":"5.000000")"))));
+  EXPECT_EQ(record->bingosWon, 1);
+  EXPECT_DOUBLE_EQ(record->coins, 5);
+}
+
 }  // namespace

@@ -8,16 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <json/json.h>
 
+#include "LocalWorld.h"
 #include "LoopbackPeer.h"
 #include "TestSupport.h"
+#include "ValueObjectFields.h"
 #include "data/LevelVO.h"
 #include "data/RewardVO.h"
 #include "data/ZPSequenceController.h"
@@ -147,17 +153,23 @@ class GameDataTest : public ::testing::Test {
     ZPSequenceController::GetInstance()->AddToSequencer(step, ENGINE_OBJECT_HANDLER(LoadingStep::Start),
                                                         ENGINE_OBJECT_HANDLER(LoadingStep::Done), kLoading);
   }
-  // Starts the step with a call of the backend through a peer playing
-  // responder, and runs frames until the step completed or was started again
-  // (the step's later starts call nothing).
+  // Starts the step with a call of the backend at that address, and runs
+  // frames until the reply was handled and its outcome delivered (the step's
+  // later starts call nothing).
   Outcome outcomeOverTheWire(LoopbackPeer& peer, const std::function<void()>& method) {
-    quandor::JSONRPCClient::SetURL(peer.url("/jsonrpc/v1/"));
+    return outcomeOverTheWire(peer.url("/jsonrpc/v1/"), method);
+  }
+  Outcome outcomeOverTheWire(const std::string& backendUrl, const std::function<void()>& method) {
+    quandor::JSONRPCClient::SetURL(backendUrl);
     freshStep();
     step->call = [this, method] {
       if (step->starts == 1) method();
     };
     ZPSequenceController::GetInstance()->StartZPSequencedProcess(kLoading);
-    EXPECT_TRUE(pumpUntil([&] { return step->completions > 0 || step->starts > 1; }));
+    auto* inFlight = quandor::QNDDataConnectionContainer::sharedQNDDataConnections();
+    EXPECT_TRUE(pumpUntil([&] { return inFlight->GetConnectionCount() == 0; }));
+    frame();  // the outcome posted while the reply was handled
+    frame();  // a restart's start function runs in this delivery
     EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000));
     step->call = nullptr;
     if (step->completions > 0) return Outcome::Completed;
@@ -465,6 +477,186 @@ TEST_F(GameDataTest, FailingCallIsStartedThreeTimesThenTheRetriesRunOut) {
     reports += line.find("GameConfig Read Failed") != std::string::npos;
   EXPECT_EQ(reports, 3);
   step->call = nullptr;
+}
+
+// ---- Against the local world and its sample game data
+
+using vofields::Kind;
+
+std::string compactJson(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  return Json::writeString(builder, value);
+}
+
+// What a member of that kind reads from a fixture value, in the form the
+// field table shows it.
+std::string expectedReading(Kind kind, const Json::Value& v) {
+  auto clampInt = [](long long n) {
+    return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
+  };
+  auto integral = [&]() -> long long {
+    if (v.isBool()) return v.asBool();
+    if (v.isInt64()) return v.asInt64();
+    if (v.isNumeric()) return static_cast<long long>(v.asDouble());
+    if (v.isString()) return std::strtoll(v.asCString(), nullptr, 10);
+    return 0;
+  };
+  auto real = [&]() -> double {
+    if (v.isNumeric() || v.isBool()) return v.asDouble();
+    if (v.isString()) return std::strtod(v.asCString(), nullptr);
+    return 0;
+  };
+  if (v.isNull()) return vofields::zeroFor(kind);
+  switch (kind) {
+    case Kind::Text:
+      if (v.isString()) return v.asString();
+      if (v.isBool()) return v.asBool() ? "1" : "0";
+      if (v.isInt()) return std::to_string(v.asInt());
+      if (v.isNumeric()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%lf", v.asDouble());
+        return text;
+      }
+      return "";
+    case Kind::Int:
+      return v.isObject() || v.isArray() ? "0" : std::to_string(clampInt(integral()));
+    case Kind::Long:
+      return v.isObject() || v.isArray() ? "0" : std::to_string(integral());
+    case Kind::Float:
+      return vofields::show(static_cast<float>(real()));
+    case Kind::Double:
+      return vofields::show(real());
+    case Kind::Bool:
+      if (v.isString())
+        return vofields::show(!(v.asString().empty() || v.asString() == "0" || v.asString() == "false"));
+      if (v.isObject() || v.isArray()) return "false";
+      return vofields::show(v.isDouble() ? true : integral() != 0);
+    case Kind::Dict:
+      return v.isObject() ? compactJson(v) : "null";
+    case Kind::Array:
+      return v.isArray() ? compactJson(v) : "null";
+  }
+  return "?";
+}
+
+// A container member's reading re-written by jsoncpp, so both sides compare
+// as JSON values (the framework writes reals with six decimals).
+std::string normalised(Kind kind, const std::string& reading) {
+  if ((kind != Kind::Dict && kind != Kind::Array) || reading == "null") return reading;
+  Json::Value value;
+  Json::Reader reader;
+  if (!reader.parse(reading, value)) return "<unparsable " + reading + ">";
+  return compactJson(value);
+}
+
+Json::Value fixtureSheet(const std::string& name) {
+  const std::string text =
+      testsupport::readFile(testsupport::sourceDir() + "/tools/localworld/fixtures/sheets/" + name + ".json");
+  Json::Value value;
+  Json::Reader reader;
+  EXPECT_TRUE(reader.parse(text, value)) << name;
+  return value;
+}
+
+TEST_F(GameDataTest, LocalWorldSampleDataBecomeValueObjectsWithTheirCountsAndTypedFields) {
+  testsupport::LocalWorld world;
+  EXPECT_EQ(outcomeOverTheWire(world.backendUrl(), [] { ZPGameDataManager::GetGameConfig(); }),
+            Outcome::Completed);
+  EXPECT_FALSE(manager->isMaintenance());
+  EXPECT_FALSE(manager->isForceUpdate());
+  EXPECT_FALSE(manager->isLeanplumEnabled()) << "loading never finishes with it on";
+  EXPECT_EQ(outcomeOverTheWire(world.backendUrl(), [] { ZPGameDataManager::GetGameData(); }),
+            Outcome::Completed);
+
+  int sheets = 0;
+  vofields::forEachValueObjectClass([&](const char* sheet, const char* name, const auto& fields) {
+    using T = typename std::decay_t<decltype(fields)>::value_type::Object;
+    if (!sheet) return;
+    SCOPED_TRACE(name);
+    ++sheets;
+    const Json::Value records = fixtureSheet(sheet);
+    ASSERT_TRUE(records.isArray());
+    ASSERT_GT(records.size(), 0u) << "the sample data hold every sheet the game reads";
+    engine::Array* objects = manager->GetVOArray<T>(sheet);
+    ASSERT_EQ(objects->count(), records.size());
+    for (Json::ArrayIndex i = 0; i < records.size(); ++i) {
+      const T& vo = *static_cast<T*>(objects->objectAtIndex(i));
+      for (const auto& field : fields) {
+        SCOPED_TRACE(std::string(field.key) + " of record " + std::to_string(i));
+        EXPECT_EQ(normalised(field.kind, field.read(vo)), expectedReading(field.kind, records[i][field.key]));
+      }
+    }
+  });
+  EXPECT_EQ(sheets, 17);
+
+  // The sample data's own rules that later screens rely on.
+  engine::Array* levels = manager->GetVOArray<gvb::LevelVO>("levels");
+  for (std::size_t i = 0; i < levels->count(); ++i)
+    EXPECT_EQ(static_cast<gvb::LevelVO*>(levels->objectAtIndex(i))->getId(), static_cast<int>(i));
+  EXPECT_EQ(static_cast<gvb::LevelVO*>(levels->objectAtIndex(0))->getXpRequired(), 0);
+  std::vector<std::string> rewardIds;
+  engine::Array* rewards = manager->GetVOArray<gvb::RewardVO>("rewards");
+  for (engine::Object* o : *rewards) rewardIds.push_back(static_cast<gvb::RewardVO*>(o)->getId());
+  for (const char* id : {"r_50", "r_53", "r_59", "r_60", "r_61"})
+    EXPECT_NE(std::find(rewardIds.begin(), rewardIds.end(), id), rewardIds.end()) << id;
+}
+
+TEST_F(GameDataTest, LocalWorldConfigurationBranchesAndFaults) {
+  testsupport::LocalWorld world;
+  const std::string url = world.backendUrl();
+  auto config = [&](const std::string& json) {
+    Json::Value value;
+    Json::Reader().parse(json, value);
+    world.answerNext("GameData.getGameConfig", value);
+    return outcomeOverTheWire(url, [] { ZPGameDataManager::GetGameConfig(); });
+  };
+  EXPECT_EQ(config(configReply(true, R"({"forceUpdateUrl":"https://store.example/app"})")), Outcome::Waiting);
+  EXPECT_TRUE(manager->isForceUpdate());
+  EXPECT_EQ(manager->getAppURL(), "https://store.example/app");
+  EXPECT_EQ(config(configReply(
+                false, R"({"isMaintenance":true,"maintenanceTitle":"Closed","maintenaceMessage":"Soon"})")),
+            Outcome::Waiting);
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0].args[0].text(), "Closed");
+  EXPECT_EQ(alerts()[0].args[1].text(), "Soon");
+  EXPECT_EQ(outcomeOverTheWire(url, [] { ZPGameDataManager::GetGameConfig(); }), Outcome::Completed)
+      << "the sample configuration again";
+  EXPECT_FALSE(manager->isMaintenance());
+
+  for (const char* kind : {"garbage", "empty", "noresult", "http500", "error"}) {
+    SCOPED_TRACE(kind);
+    testsupport::LogCapture log;
+    world.faultNext("GameData.getGameConfig", kind);
+    EXPECT_EQ(outcomeOverTheWire(url, [] { ZPGameDataManager::GetGameConfig(); }), Outcome::Failed);
+    EXPECT_TRUE(log.contains("GameConfig Read Failed"));
+    world.faultNext("GameData.getGameData", kind);
+    EXPECT_EQ(outcomeOverTheWire(url, [] { ZPGameDataManager::GetGameData(); }), Outcome::Failed);
+    EXPECT_TRUE(log.contains("GameData Read Failed"));
+  }
+}
+
+TEST_F(GameDataTest, LocalWorldMethodFailingThreeTimesRunsOutOfRetriesThenLoadsOnRequest) {
+  testsupport::LocalWorld world;
+  quandor::JSONRPCClient::SetURL(world.backendUrl());
+  world.failNext("GameData.getGameData", 3);
+  freshStep();
+  step->call = [] { ZPGameDataManager::GetGameData(); };
+  ZPSequenceController::GetInstance()->StartZPSequencedProcess(kLoading);
+  EXPECT_TRUE(pumpUntil([&] { return watcher->count > 0; }));
+  EXPECT_EQ(step->starts, 3);
+  EXPECT_EQ(step->completions, 0);
+  // The player asks again (the retry popup): a fresh count, and the fourth
+  // call gets the data.
+  ZPSequenceController::GetInstance()->StartZPSequencedProcess(kLoading);
+  EXPECT_TRUE(pumpUntil([&] { return step->completions > 0; }));
+  EXPECT_EQ(step->starts, 4);
+  EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000));
+  step->call = nullptr;
+  int calls = 0;
+  for (const Json::Value& call : world.calls()) calls += call["method"].asString() == "GameData.getGameData";
+  EXPECT_EQ(calls, 4);
+  EXPECT_GT(manager->GetVOArray<gvb::LevelVO>("levels")->count(), 0u);
 }
 
 }  // namespace

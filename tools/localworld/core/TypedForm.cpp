@@ -108,7 +108,12 @@ bool parseJson(const std::string& text, Json::Value& out, std::string* why) {
   builder["stackLimit"] = 200;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string errors;
-  bool ok = reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+  bool ok = false;
+  try {
+    ok = reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+  } catch (const std::exception& e) {  // the reader throws when nesting passes the stack limit
+    errors = e.what();
+  }
   if (!ok && why) *why = errors;
   return ok;
 }

@@ -1,7 +1,9 @@
 // test-labels: net
-// The user-data manager against a scripted loopback backend: the arguments it
+// The user-data manager against a scripted loopback backend (the arguments it
 // really sends, the publisher id's reuse, the loading steps' outcomes through
-// the sequencer, and bad replies that must leave the stored record intact.
+// the sequencer, bad replies that must leave the stored record intact), and
+// the whole record road against the local world: first and second start, the
+// 8-second rule, counters and the ledger, failing methods.
 #include "data/ZPUserDataManager.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +11,18 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "LocalWorld.h"
 #include "LoopbackPeer.h"
 #include "TestSupport.h"
 #include "data/GVBUserData.h"
 #include "data/ZPDynamoDBParser.h"
+#include "data/ZPGameDataManager.h"
 #include "data/ZPSequenceController.h"
 #include "engine/Engine.h"
 #include "framework/JSONRPCClient.h"
@@ -153,6 +158,9 @@ class Manager : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return done();
+  }
+  void settleFor(int ms) {
+    pumpUntil([] { return false; }, ms);
   }
   static bool idle() {
     return quandor::QNDDataConnectionContainer::sharedQNDDataConnections()->GetConnectionCount() == 0;
@@ -387,6 +395,196 @@ TEST_F(Manager, SocialSyncSendsTheProfileTextsAsTheyAre) {
   EXPECT_EQ(profile["firstName"], "x\",\"fbId\":\"other");
   EXPECT_EQ(profile["lastName"], "back\\slash");
   EXPECT_EQ(profile.size(), 6u);
+}
+
+// ---- Against the local world
+
+class LocalWorldRecord : public Manager {
+ protected:
+  void SetUp() override {
+    Manager::SetUp();
+    device("GetGameVersion", "1.10");
+    world_ = std::make_unique<testsupport::LocalWorld>();
+    quandor::JSONRPCClient::SetURL(world_->backendUrl());
+  }
+  void TearDown() override {
+    Manager::TearDown();
+    world_.reset();
+    zephrin::ZPGameDataManager::GetInstance()->setGameData(nullptr);
+  }
+
+  // The loading road's record steps, in order, as one sequence; true when
+  // every step completed.
+  bool loadRecord() {
+    std::vector<std::function<void()>> calls = {
+        [] { manager()->GetGameIDFromServer(); }, [] { manager()->GetServerTime(); },
+        [] { zephrin::ZPGameDataManager::GetInstance()->GetGameDataPrivate(); },
+        [] { manager()->GetUserDataFromServer(); }};
+    ZPSequenceController* sequencer = ZPSequenceController::GetInstance();
+    std::vector<Step*> steps;
+    for (auto& call : calls) {
+      steps.push_back(new Step(call));
+      sequencer->AddToSequencer(steps.back(), ENGINE_OBJECT_HANDLER(Step::start),
+                                ENGINE_OBJECT_HANDLER(Step::done), ZPUserDataManager::kBasicLoading);
+    }
+    sequencer->StartZPSequencedProcess(ZPUserDataManager::kBasicLoading);
+    bool done = pumpUntil([&] { return steps.back()->completions > 0 && idle(); });
+    sequencer->SuspendSequencer(ZPUserDataManager::kBasicLoading);
+    for (Step* step : steps) step->release();
+    return done;
+  }
+  // A new start: the settings file read again, the manager's run state gone,
+  // a fresh record object.
+  void restart() {
+    EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000));
+    frame();
+    manager()->setZPUserObject(nullptr);
+    record_->release();
+    QNDUserDefaults::discardForTesting();
+    manager()->ResetForTesting();
+    manager()->setPreFix("gvb_");
+    record_ = new GVBUserData();
+    manager()->setZPUserObject(record_);
+  }
+  // The world's calls of one method.
+  std::vector<Json::Value> worldCalls(const std::string& method) {
+    std::vector<Json::Value> out;
+    for (const Json::Value& c : world_->calls())
+      if (c["method"].asString() == method) out.push_back(c);
+    return out;
+  }
+  bool waitWorld(const std::string& method, std::size_t n) {
+    return pumpUntil([&] { return worldCalls(method).size() >= n && idle(); });
+  }
+  static std::string members(GVBUserData* r) {
+    engine::Dictionary* d = engine::Dictionary::create();
+    r->SetUserDataDictionary(d);
+    return json(d);
+  }
+  std::string player() const { return manager()->GetUserIdWithPrefix(); }
+
+  std::unique_ptr<testsupport::LocalWorld> world_;
+};
+
+TEST_F(LocalWorldRecord, FirstStartMakesANewPlayerAndTheSecondReadsItBack) {
+  ASSERT_TRUE(loadRecord()) << world_->log();
+  ASSERT_EQ(worldCalls("User.getGameId").size(), 1u);
+  EXPECT_FALSE(player().empty());
+  EXPECT_TRUE(record_->getLoadedAsNew());
+  ASSERT_TRUE(waitWorld("User.setData", 1));
+  EXPECT_EQ(worldCalls("User.setData")[0]["outcome"].asString(), "ok") << world_->log();
+
+  // The whole record is on the backend, defaults included.
+  Json::Value data = world_->records(player())["data"];
+  EXPECT_GE(data.size(), 51u) << data.toStyledString();
+  EXPECT_EQ(data["firstName"]["S"], "Guest");
+  EXPECT_EQ(data["blobVersion"]["N"].asString(), "24");
+  EXPECT_TRUE(data.isMember("powerUps_"));
+  EXPECT_EQ(QNDUserDefaults::standardUserDefaults()->getString("isFreshUser"), "1");
+  const std::string first = members(record_);
+  const std::string id = player();
+
+  restart();
+  ASSERT_TRUE(loadRecord()) << world_->log();
+  EXPECT_EQ(worldCalls("User.getGameId").size(), 1u) << "a second start asks for no new id";
+  EXPECT_EQ(player(), id);
+  EXPECT_FALSE(record_->getLoadedAsNew());
+  EXPECT_EQ(members(record_), first);
+  EXPECT_EQ(record_->firstName, "Guest");
+  EXPECT_EQ(record_->blobVersion, 24);
+  settleFor(200);
+  EXPECT_EQ(worldCalls("User.setData").size(), 1u) << "nothing to migrate, nothing saved";
+}
+
+TEST_F(LocalWorldRecord, TheEightSecondRuleWithAMovedClock) {
+  testsupport::ClockScope clock;
+  ASSERT_TRUE(loadRecord());
+  ASSERT_TRUE(waitWorld("User.setData", 1));  // the new player's whole record, which stamps the time
+
+  clock.clock().advanceSeconds(5);
+  record_->bingosWon = 3;
+  record_->SaveUserDataToServer();
+  settleFor(300);
+  EXPECT_EQ(worldCalls("User.setData").size(), 1u) << "a save at 5 s sends nothing";
+
+  clock.clock().advanceSeconds(1);
+  record_->avatar = 7;
+  record_->SaveUserDataToServer();
+  clock.clock().advanceSeconds(3);
+  record_->SaveUserDataToServer();  // 9 s: the next allowed save
+  ASSERT_TRUE(waitWorld("User.setData", 2));
+  Json::Value data = world_->records(player())["data"];
+  EXPECT_EQ(data["bingosWon"]["N"].asString(), "3");
+  EXPECT_EQ(data["avatar"]["N"].asString(), "7");
+  settleFor(300);
+  EXPECT_EQ(worldCalls("User.setData").size(), 2u);
+}
+
+TEST_F(LocalWorldRecord, CountersTravelOnlyAsOffsetsAndTheLedgerMatches) {
+  ASSERT_TRUE(loadRecord());
+  ASSERT_TRUE(waitWorld("User.setData", 1));
+  record_->AddDefaultCoinsAndEnergy();  // the starting balance, as offsets
+  EXPECT_EQ(record_->coins, 1000);
+  manager()->SaveOffsetUserData();
+  ASSERT_TRUE(waitWorld("User.setOffsetData", 1));
+
+  record_->coins += 250;
+  record_->SetXp(record_->xp + 40);
+  record_->energy -= 2;
+  record_->bingosWon = 1;
+  record_->setLastSetDataTime(-100);
+  record_->SaveUserDataToServer();
+  record_->UpdateOffsetData();
+  ASSERT_TRUE(waitWorld("User.updateOffSetData", 1));
+  ASSERT_TRUE(waitWorld("User.setData", 2));
+
+  for (std::size_t i = 1; i < worldCalls("User.setData").size(); ++i) {
+    const Json::Value fields = worldCalls("User.setData")[i]["params"][1];
+    for (const char* counter : {"coins", "xp", "energy"}) EXPECT_FALSE(fields.isMember(counter)) << counter;
+  }
+  Json::Value ledger = world_->ledger(player());
+  EXPECT_DOUBLE_EQ(ledger["coins"].asDouble(), record_->coins);
+  EXPECT_DOUBLE_EQ(ledger["xp"].asDouble(), record_->xp);
+  EXPECT_EQ(ledger["energy"].asInt(), record_->energy);
+  EXPECT_EQ(record_->GetOffsetUserDataDictionary()->count(), 3u);
+  EXPECT_EQ(json(record_->getOffsetDict()), R"({"coins":0.000000,"xp":0.000000,"energy":0})");
+
+  // The round trip: a new start reads the same counters back.
+  const double coins = record_->coins, xp = record_->xp;
+  const int energy = record_->energy;
+  restart();
+  ASSERT_TRUE(loadRecord());
+  EXPECT_DOUBLE_EQ(record_->coins, coins);
+  EXPECT_DOUBLE_EQ(record_->xp, xp);
+  EXPECT_EQ(record_->energy, energy);
+  EXPECT_EQ(record_->bingosWon, 1);
+}
+
+// A method the world fails (or answers badly) fails its step: three starts,
+// then the retry notification; the record stays as it was and nothing is saved.
+TEST_F(LocalWorldRecord, AFailingMethodFailsTheStepAndKeepsTheRecord) {
+  ASSERT_TRUE(loadRecord());
+  ASSERT_TRUE(waitWorld("User.setData", 1));
+  const std::string before = members(record_);
+  const std::string stored = json(record_->getParameters());
+  for (const char* kind : {"error", "http500", "garbage", "noresult", "empty"}) {
+    world_->faultNext("User.getData", kind, 3);
+    Outcome o = basicStep([] { manager()->GetUserDataFromServer(); });
+    EXPECT_EQ(o.starts, 3) << kind;
+    EXPECT_TRUE(o.exceeded) << kind;
+    EXPECT_EQ(o.completions, 0) << kind;
+    EXPECT_EQ(members(record_), before) << kind;
+    EXPECT_EQ(json(record_->getParameters()), stored) << kind;
+  }
+  world_->answerNext("User.getData", Json::Value(Json::objectValue), 3);  // success without "data"
+  EXPECT_EQ(basicStep([] { manager()->GetUserDataFromServer(); }).completions, 0);
+  EXPECT_EQ(members(record_), before);
+  world_->failNext("User.getData", 2);  // two failures, then the third start succeeds
+  Outcome o = basicStep([] { manager()->GetUserDataFromServer(); });
+  EXPECT_EQ(o.starts, 3);
+  EXPECT_EQ(o.completions, 1);
+  settleFor(200);
+  EXPECT_EQ(worldCalls("User.setData").size(), 1u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../framework/FreshProcess.h"
+#include "LocalWorld.h"
 #include "LoopbackPeer.h"
 #include "TestSupport.h"
 #include "engine/Engine.h"
@@ -307,6 +308,42 @@ TEST_F(ErrorTracker, StoredReportsSurviveARestartUnchanged) {
   });
   // A third start finds nothing left to send.
   IN_FRESH_PROCESS({ EXPECT_EQ(ZPInhouseErrorTracker::GetInstance()->getQueue()->count(), 0u); });
+}
+
+// The same against the local world's tracker endpoint: reports queued by one
+// run, and a run that ended before sending them, reach the tracker once each
+// in a later run. The world and the documents folder outlive the runs.
+TEST_F(ErrorTracker, ReportsSurviveARestartAndReachTheLocalWorldOnceEach) {
+  const char* kWorldUrl = "QND_TRACKER_TEST_WORLD";
+  std::unique_ptr<testsupport::LocalWorld> world;
+  if (!std::getenv(kWorldUrl)) {
+    world = std::make_unique<testsupport::LocalWorld>();
+    setenv(kWorldUrl, world->errorTrackerUrl().c_str(), 1);
+  }
+  const std::string awkward = "Save User Data Failed for userID : \"0042\" & more\\";
+  IN_FRESH_PROCESS({
+    ZPInhouseErrorTracker* t = ZPInhouseErrorTracker::GetInstance();
+    t->TrackErrorMessage("Save User Data Failed", awkward, "data");
+    t->TrackErrorMessage("User Data Read Failed", "second", "data");
+    frame();
+    std::exit(::testing::Test::HasFailure() ? 1 : 0);  // stops before Initialize
+  });
+  for (int run = 0; run < 2; ++run) {
+    IN_FRESH_PROCESS({
+      ZPInhouseErrorTracker* t = ZPInhouseErrorTracker::GetInstance();
+      t->setTrackerAddress(std::getenv(kWorldUrl));
+      t->Initialize("0042", "app-1", "google", "1.10");
+      ASSERT_TRUE(drained(t));
+    });
+  }
+  unsetenv(kWorldUrl);
+  Json::Value reports = world->errorReports();
+  ASSERT_EQ(reports.size(), 2u) << reports.toStyledString();
+  EXPECT_EQ(reports[0]["fields"]["error_message"], awkward);
+  EXPECT_EQ(reports[0]["fields"]["error_tag"], "Save User Data Failed");
+  EXPECT_EQ(reports[0]["fields"]["user_id"], "0042");
+  EXPECT_EQ(reports[0]["fields"]["version"], "1.10");
+  EXPECT_EQ(reports[1]["fields"]["error_message"], "second");
 }
 
 }  // namespace

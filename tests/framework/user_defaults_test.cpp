@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -290,9 +291,11 @@ TEST_F(UserDefaults, SurvivesAWriterKilledAtRandomMoments) {
     char buf[4096];
     ssize_t n;
     // Most kills land in the write loop: wait (bounded) until the writer has
-    // loaded, however slow this build starts. Every fifth lands at start-up.
+    // loaded and synchronised at least once, however slow this build runs.
+    // Every fifth kill lands at start-up.
+    auto lines = [&output] { return std::count(output.begin(), output.end(), '\n'); };
     if (run % 5 != 0) {
-      for (int waited = 0; output.find('\n') == std::string::npos && waited < 10000; waited += 10) {
+      for (int waited = 0; lines() < 2 && waited < 10000; waited += 10) {
         pollfd p{out[0], POLLIN, 0};
         if (poll(&p, 1, 10) > 0 && (n = read(out[0], buf, sizeof buf)) > 0) {
           output.append(buf, static_cast<std::size_t>(n));
@@ -337,8 +340,9 @@ TEST_F(UserDefaults, SurvivesAWriterKilledAtRandomMoments) {
   }
   EXPECT_TRUE(keptAside().empty());
   RecordProperty("states_written", known + 1);
-  // The runs made progress, so the kills landed among real writes.
-  EXPECT_GT(known, 50);
+  // Every run that waited for a synchronised state made progress, so the
+  // kills landed among real writes.
+  EXPECT_GE(known, 40);
 }
 
 }  // namespace

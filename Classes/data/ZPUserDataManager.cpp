@@ -63,6 +63,9 @@ void ZPUserDataManager::ResetForTesting() {
   zpId_ = settings()->getString("ZP_ID_KEY");
   offsetPoints_ = std::strtod(settings()->getString("ZRC_OFFSET_POINTS").c_str(), nullptr);
   offsetInFlight_ = pendingSaveOffset_ = false;
+  setDataInFlight_ = false;
+  engine::safeRelease(waitingFields_);
+  waitingFields_ = nullptr;
   pendingUpdateOffset_ = nullptr;
   loaded_ = false;
   loadedFor_.clear();
@@ -234,6 +237,12 @@ void ZPUserDataManager::SyncWithFbSuccess(engine::Object*) { completeStep(kFBDat
 void ZPUserDataManager::SyncWithFbFailed(engine::Object*) { failStep(kFBDataLoading); }
 
 void ZPUserDataManager::SaveUserDataToServer(engine::Dictionary* dict) {
+  if (setDataInFlight_) {
+    if (!waitingFields_) waitingFields_ = engine::Dictionary::createRetained();
+    ZPUserData::UpdateDictionary(dict, waitingFields_);
+    return;
+  }
+  setDataInFlight_ = true;
   engine::Dictionary* out = engine::Dictionary::create();
   ZPUserData::UpdateDictionary(dict, out);
   if (!savedOnce_) {
@@ -279,10 +288,21 @@ void ZPUserDataManager::SaveUserDataSuccess(engine::Object* reply) {
   savedOnce_ = true;
   if (user_) user_->UpdateParameterDict(ZPDynamoDBParser::decodeWithValue(dictAt(reply, "data")));
   postResult(kSaveModifiedDataCallCompleted, true);
+  setDataEnded();
 }
 
 void ZPUserDataManager::SaveUserDataFailed(engine::Object*) {
   postResult(kSaveModifiedDataCallCompleted, false);
+  setDataEnded();
+}
+
+void ZPUserDataManager::setDataEnded() {
+  setDataInFlight_ = false;
+  if (!waitingFields_) return;
+  engine::Dictionary* waiting = waitingFields_;
+  waitingFields_ = nullptr;
+  SaveUserDataToServer(waiting);
+  waiting->release();
 }
 
 // ---- Offsets

@@ -96,6 +96,9 @@ class ZPUserDataManager : public engine::Object {
   // "User.setData" with the typed form of dict. Until the first success of the
   // run, the platform and version facts ride along (the stored containers are
   // copied, never changed in place). The echo is merged into the stored values.
+  // While a "User.setData" is in flight the fields wait (later ones replacing
+  // earlier ones of the same key) and go out together when its reply arrives,
+  // so no save is dropped.
   void SaveUserDataToServer(engine::Dictionary* dict);
   // "User.setOffsetData" with the typed form of dict; the accepted offsets are
   // added to the stored values. While an offset call is in flight the request
@@ -154,6 +157,7 @@ class ZPUserDataManager : public engine::Object {
   ZPUserDataManager();
   void ZPIDFetchCompleted();
   void offsetCallEnded();
+  void setDataEnded();
   static void completeStep(const char* name);
   static void failStep(const char* name);
   static void postResult(const char* name, bool success);
@@ -169,6 +173,8 @@ class ZPUserDataManager : public engine::Object {
   std::string zpId_;
   std::string socialId_;
   std::function<ZPSocialProfile()> profileProvider_;
+  bool setDataInFlight_ = false;
+  engine::Dictionary* waitingFields_ = nullptr;  // retained while a save waits
   bool offsetInFlight_ = false;
   bool pendingSaveOffset_ = false;
   std::function<void()> pendingUpdateOffset_;

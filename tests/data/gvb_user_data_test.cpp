@@ -1,4 +1,4 @@
-// test-labels: net
+// test-labels: net threading
 // The game's player record against a small recording backend on loopback:
 // the migration table, the 8-second rule with a moved clock, counters only as
 // offsets, the starting balance and the local copy of unconfirmed changes.

@@ -352,6 +352,31 @@ TEST_F(Manager, PlatformFactsRideAlongUntilTheFirstSuccessAndStoredValuesStayUnt
   EXPECT_EQ(record_->StoredText("avatar"), "3");
 }
 
+// The client drops a call of a method still in flight; the manager holds a
+// second save until the first reply and then sends it, merged.
+TEST_F(Manager, ASaveAskedForWhileOneIsInFlightWaitsAndIsSent) {
+  record_->InitWithDictionary(static_cast<engine::Dictionary*>(
+      QNDJSONParser::ParseData(R"({"firstName":"Ann","blobVersion":"24"})")));
+  engine::Dictionary* first = engine::Dictionary::createRetained();
+  first->setObject(quandor::QNDString::createWithInt(1), "avatar");
+  engine::Dictionary* second = engine::Dictionary::createRetained();
+  second->setObject(quandor::QNDString::createWithInt(2), "avatar");
+  second->setObject(quandor::QNDString::createWithInt(5), "bingosWon");
+  engine::Dictionary* third = engine::Dictionary::createRetained();
+  third->setObject(quandor::QNDString::createWithInt(3), "avatar");
+  manager()->SaveUserDataToServer(first);
+  manager()->SaveUserDataToServer(second);
+  manager()->SaveUserDataToServer(third);
+  ASSERT_TRUE(waitFor("User.setData", 2));
+  for (int i = 0; i < 40; ++i) frame();
+  std::vector<ScriptedBackend::Call> saves = backend_.calls("User.setData");
+  ASSERT_EQ(saves.size(), 2u);
+  EXPECT_EQ(saves[0].params[1]["avatar"]["Value"]["N"], "1");
+  EXPECT_EQ(saves[1].params[1]["avatar"]["Value"]["N"], "3");
+  EXPECT_EQ(saves[1].params[1]["bingosWon"]["Value"]["N"], "5");
+  for (engine::Dictionary* d : {first, second, third}) d->release();
+}
+
 TEST_F(Manager, SaveRepliesWithoutAnEchoChangeNoStoredValue) {
   record_->InitWithDictionary(static_cast<engine::Dictionary*>(
       QNDJSONParser::ParseData(R"({"firstName":"Ann","blobVersion":"24","coins":"10.000000"})")));

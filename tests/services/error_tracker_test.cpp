@@ -1,4 +1,4 @@
-// test-labels: net
+// test-labels: net threading
 // The error-report queue against a scripted loopback tracker: order and one
 // post at a time, form encoding, reports kept until accepted, and the stored
 // queue across a restart. Each test runs in a fresh process, because the

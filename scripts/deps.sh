@@ -12,6 +12,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev
   libboost-dev libboost-system-dev libcpp-httplib-dev libsqlite3-dev
   openjdk-17-jdk-headless
+  clang libclang-rt-14-dev
   fonts-dejavu-core xvfb xauth
 )
 

@@ -251,7 +251,7 @@ void BingoMachines::MachineDownloadCompleted() {
 
 void BingoMachines::MachineDownloadFailed() {
   state_ = kNeedsBundle;
-  BingoMachineManager::GetInstance()->setBusy(false);
+  BingoMachineManager::GetInstance()->RefereshAndUpdateState();
   if (++retryCount_ <= kMaxBundleRetries) {
     UpdateProgress();
     return;

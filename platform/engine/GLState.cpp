@@ -6,6 +6,15 @@
 
 namespace engine {
 
+namespace {
+// Main thread only, like every GL call it counts.
+std::uint64_t gDrawCalls = 0;
+}  // namespace
+
+std::uint64_t drawCallCount() { return gDrawCalls; }
+
+void noteDrawCall() { ++gDrawCalls; }
+
 void enableVertexAttribs(unsigned flags) {
   const GLuint locations[] = {kVertexAttribPosition, kVertexAttribColor, kVertexAttribTexCoords};
   const unsigned bits[] = {kVertexAttribFlagPosition, kVertexAttribFlagColor, kVertexAttribFlagTexCoords};
@@ -48,6 +57,7 @@ void drawTexturedQuad(Texture2D* texture, const QuadVertex vertices[4]) {
   glVertexAttribPointer(kVertexAttribColor, 4, GL_FLOAT, GL_FALSE, stride, &vertices[0].r);
   glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, stride, &vertices[0].s);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  noteDrawCall();
 }
 
 void drawTextureInRect(Texture2D* texture, const Rect& dest, float r, float g, float b, float a) {

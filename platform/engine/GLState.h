@@ -2,6 +2,8 @@
 // Main thread only, with the GL view's context current.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/GL.h"
 #include "engine/Geometry.h"
 
@@ -29,6 +31,13 @@ void bindTexture2DN(GLuint unit, GLuint name);
 
 // The blend function in force (the director sets ONE, ONE_MINUS_SRC_ALPHA).
 void blendFunc(GLenum source, GLenum destination);
+
+// Draw calls (glDrawArrays, glDrawElements) made by the engine's drawing
+// helpers (textured quads, quad batches, primitives) since the program
+// started, for benchmarks that count them per frame. noteDrawCall() adds one;
+// each helper calls it beside its GL draw call.
+std::uint64_t drawCallCount();
+void noteDrawCall();
 
 // Scissor test, rectangle in window pixels from the bottom-left corner.
 void enableScissor(int x, int y, int width, int height);

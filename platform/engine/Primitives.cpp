@@ -29,6 +29,7 @@ bool prepare(const Color4F& color, float pointSize) {
 void submit(GLenum mode, const std::vector<GLfloat>& xy) {
   glVertexAttribPointer(kVertexAttribPosition, 2, GL_FLOAT, GL_FALSE, 0, xy.data());
   glDrawArrays(mode, 0, static_cast<GLsizei>(xy.size() / 2));
+  noteDrawCall();
 }
 
 std::vector<GLfloat> flatten(const Point* points, size_t count) {

@@ -40,6 +40,7 @@ void drawQuads(Texture2D* texture, const std::vector<QuadVertex>& vertices) {
     glVertexAttribPointer(kVertexAttribColor, 4, GL_FLOAT, GL_FALSE, stride, &v->r);
     glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, stride, &v->s);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, indices.data());
+    noteDrawCall();
   }
 }
 

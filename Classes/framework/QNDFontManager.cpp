@@ -5,13 +5,14 @@
 
 #include "engine/Log.h"
 #include "framework/QNDFileSaverAdapter.h"
+#include "framework/QNDFontGlyph.h"
 #include "framework/QNDUtils.h"
 
 namespace quandor {
 
 namespace {
 
-QNDFontManager::GlyphObjectMaker gGlyphObjectMaker = nullptr;
+QNDFontManager::GlyphObjectMaker gGlyphObjectMaker = &QNDFontGlyph::Make;
 
 // An attribute's leading integer, 0 when absent or not a number.
 long IntegerOf(const engine::XmlAttributes& attributes, const char* name) {

@@ -64,8 +64,9 @@ class QNDFontManager : public engine::Object, private engine::XmlDelegate {
 
   // Makes the glyph object for a font texture: a still image of the texture
   // at 10 x 10, with a count of one that the font manager takes over. The
-  // display-object layer installs it; without one, text is measured and laid
-  // out but nothing is drawn.
+  // maker in force when a font manager is initialised is used; it is
+  // QNDFontGlyph::Make (a display object over the texture) until another is
+  // set. With null, text is measured and laid out but nothing is drawn.
   using GlyphObjectMaker = QNDFontGlyphObject* (*)(QNDTexture2D* texture);
   static void SetGlyphObjectMaker(GlyphObjectMaker maker);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/GLUtils.h"
+
 namespace quandor {
 
 namespace {
@@ -275,6 +277,10 @@ bool QNDPolygon::IsPointInsideRadius(float x, float y, float r) const {
   for (std::size_t i = 0; i < GetVertexCount(); ++i)
     if (std::fabs(GetX(i) - x) < r && std::fabs(GetY(i) - y) < r) return true;
   return false;
+}
+
+void QNDPolygon::DrawPolygon() const {
+  GLUtils::DrawPolygon(vertices_, static_cast<int>(GetVertexCount()), 0, 0, 0, 1, false);
 }
 
 void QNDPolygon::Dealloc() {

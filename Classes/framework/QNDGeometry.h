@@ -133,6 +133,11 @@ class QNDPolygon : public engine::Object {
   // around (x, y).
   bool IsPointInsideRadius(float x, float y, float r) const;
 
+  // Draws the closed outline through the current vertices in opaque black,
+  // in window pixels under the current model-view matrix; fewer than two
+  // vertices draw nothing. Main thread, with the GL view's context current.
+  void DrawPolygon() const;
+
   // Empties and releases both lists and the origin; the polygon is then empty
   // and may be filled again.
   void Dealloc();

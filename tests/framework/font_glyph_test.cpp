@@ -64,11 +64,13 @@ class FontGlyphDrawing : public gltest::HeadlessGL {
     fonts_.clear();
     gltest::HeadlessGL::TearDown();
   }
-  // A font manager over the glyph texture with the maker in force.
+  // A font manager over a texture of the test folder (none for an empty
+  // name) with the maker in force.
   QNDFontManager* font(const std::string& texture, float spacing, int orientation) {
     auto* f = new QNDFontManager();
-    f->InitializeWithFontTexture(QNDTextureCache::LoadTexture(dir_->file(texture), false, "png"), 0, 0,
-                                 fontPath(), spacing, orientation, false);
+    f->InitializeWithFontTexture(
+        texture.empty() ? nullptr : QNDTextureCache::LoadTexture(dir_->file(texture), false, "png"), 0, 0,
+        fontPath(), spacing, orientation, false);
     fonts_.push_back(f);
     return f;
   }
@@ -140,21 +142,25 @@ TEST_F(FontGlyphDrawing, TextIsDrawnGlyphByGlyphThroughADisplayObject) {
   EXPECT_PIXEL(81, 88, kBlack, 0);
 }
 
-// A texture whose image did not load hides the glyph object: the text is
-// still laid out, nothing is drawn and nothing fails.
-TEST_F(FontGlyphDrawing, AFontTextureThatDidNotLoadDrawsNothing) {
-  QNDFontManager* f = font("absent", 1, QNDFontManager::kOrientationHorizontal);
-  ASSERT_NE(f->getGlyphObject(), nullptr);
-  float end = 0;
-  std::uint64_t drawCalls = 0;
-  frame([&] {
-    const std::uint64_t before = engine::drawCallCount();
-    end = f->DrawString(20, 40, "ABBA", -1);
-    drawCalls = engine::drawCallCount() - before;
-  });
-  EXPECT_FLOAT_EQ(end, 20 + 7 + 8 + 8 + 7 + 4 * 1);
-  EXPECT_EQ(drawCalls, 0u);
-  EXPECT_EQ(fwdraw::litPixels(0, 0, kWidth, kHeight), 0);
+// A texture whose image did not load, or no texture at all, leaves the glyph
+// object with nothing to show: the text is still laid out, nothing is drawn
+// and nothing fails.
+TEST_F(FontGlyphDrawing, WithoutAUsableTextureNothingIsDrawn) {
+  for (const char* texture : {"absent", ""}) {
+    SCOPED_TRACE(texture);
+    QNDFontManager* f = font(texture, 1, QNDFontManager::kOrientationHorizontal);
+    ASSERT_NE(f->getGlyphObject(), nullptr);
+    float end = 0;
+    std::uint64_t drawCalls = 0;
+    frame([&] {
+      const std::uint64_t before = engine::drawCallCount();
+      end = f->DrawString(20, 40, "ABBA", -1);
+      drawCalls = engine::drawCallCount() - before;
+    });
+    EXPECT_FLOAT_EQ(end, 20 + 7 + 8 + 8 + 7 + 4 * 1);
+    EXPECT_EQ(drawCalls, 0u);
+    EXPECT_EQ(fwdraw::litPixels(0, 0, kWidth, kHeight), 0);
+  }
 }
 
 }  // namespace

@@ -126,7 +126,10 @@ TEST_F(DownloadQueues, EachHeadGetsItsOwnThreeTries) {
 }
 
 TEST_F(DownloadQueues, WhileOfflineNothingStartsUntilAFifteenSecondTickFindsTheDeviceOnline) {
-  testsupport::ClockScope clock;
+  // The timer thread reads the clock at any time, up to the process's end, so
+  // the moved clock stays installed and is never freed.
+  static engine::ManualClock* moved = new engine::ManualClock();
+  engine::setClock(moved);
   quandor::QNDTimerPool::GetTimerPool();
   DownloadManager* queue = DownloadManager::GetInstance();
   queue->AddFilesToDownload(picture("a.png"), docs.path("Assets/p/a.png"));
@@ -134,13 +137,13 @@ TEST_F(DownloadQueues, WhileOfflineNothingStartsUntilAFifteenSecondTickFindsTheD
   Listener completed(kCompleted);
   queue->InitDownLoad();
   testdata::pumpFor(300);
-  clock.clock().advanceSeconds(15);
+  moved->advanceSeconds(15);
   testdata::pumpFor(400);  // the tick finds the device still offline
   EXPECT_TRUE(server.fetches().empty());
   docs.online = true;
   testdata::pumpFor(300);
   EXPECT_TRUE(server.fetches().empty());  // the next tick is not due yet
-  clock.clock().advanceSeconds(15);
+  moved->advanceSeconds(15);
   ASSERT_TRUE(testdata::pumpUntil([&] { return completed.count() == 1; }));
   EXPECT_EQ(server.fetches().size(), 1u);
 }

@@ -500,4 +500,19 @@ TEST_F(RoomBundles, AnIconThatNeverMatchesIsFetchedABoundedNumberOfTimes) {
   EXPECT_FLOAT_EQ(room()->getCurrentIconVersion(), 0.0f);
 }
 
+// On HD displays the icon is staged and kept under its "-hd" name; the
+// package-style path keeps the name from the list.
+TEST_F(RoomBundles, OnHDDisplaysTheIconIsKeptUnderItsHDName) {
+  quandor::EngineUtils::GetInstance()->setIsHDDisplay(true);
+  const Room r = servedRoom(Room());
+  ASSERT_TRUE(init({r}));
+  quandor::EngineUtils::GetInstance()->setIsHDDisplay(false);
+  EXPECT_EQ(server.calls()[0]["params"][0].asString(), "480x320");
+  EXPECT_EQ(room()->GetDownloadedIconPath(), "Assets/BingoMachines/r1_icon-hd.png");
+  EXPECT_EQ(room()->GetIconInAssetPAth(), "Assets/BingoMachines/r1_icon.png");
+  ASSERT_TRUE(testdata::pumpUntil([&] { return docs.exists("Assets/BingoMachines/r1_icon-hd.png"); }));
+  EXPECT_EQ(server.fetchesOf(r.iconUrl), 1);
+  EXPECT_FALSE(docs.exists("Download/BingoMachines/r1_icon-hd.png"));
+}
+
 }  // namespace

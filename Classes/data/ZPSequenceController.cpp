@@ -170,4 +170,104 @@ void ZPSequenceController::ProcessFailedHandler(engine::Object* object) {
   StartZPSequencedProcess(nameOf(object));
 }
 
+// ---- The plain sequencers
+
+namespace plain {
+
+SequencedProcess::SequencedProcess(engine::Object* target, engine::VoidHandler start,
+                                   engine::VoidHandler completion, const std::string& name)
+    : target_(target), start_(start), completion_(completion), name_(name) {}
+
+void SequencedProcess::StartProcess() {
+  if (target_ && start_) (target_->*start_)();
+}
+
+void SequencedProcess::ProcessCompleted() {
+  if (target_ && completion_) (target_->*completion_)();
+}
+
+SequenceController::SequenceController() : dictionary_(engine::Dictionary::createRetained()) {}
+
+SequenceController::~SequenceController() {
+  auto* centre = QNDNotificationCenter::sharedNotificationCenter();
+  centre->removeObserver(this, kProcessCompleted);
+  centre->removeObserver(this, kProcessFailed);
+  dictionary_->release();
+}
+
+engine::Array* SequenceController::queueFor(const std::string& name) const {
+  return dynamic_cast<engine::Array*>(dictionary_->objectForKey(name));
+}
+
+void SequenceController::AddToSequencer(engine::Object* target, engine::VoidHandler start,
+                                        engine::VoidHandler completion, const std::string& name) {
+  engine::Array* queue = queueFor(name);
+  if (!queue) {
+    queue = engine::Array::createRetained();
+    dictionary_->setObject(queue, name);
+    queue->release();
+  }
+  auto* process = new SequencedProcess(target, start, completion, name);
+  queue->addObject(process);
+  process->release();
+}
+
+bool SequenceController::StartSequencedProcess(const std::string& name) {
+  engine::Array* queue = queueFor(name);
+  if (!queue || queue->empty()) return false;
+  static_cast<SequencedProcess*>(queue->objectAtIndex(0))->StartProcess();
+  auto* centre = QNDNotificationCenter::sharedNotificationCenter();
+  centre->addObserver(this, ENGINE_OBJECT_HANDLER(SequenceController::ProcessCompletedHandler),
+                      kProcessCompleted);
+  centre->addObserver(this, ENGINE_OBJECT_HANDLER(SequenceController::ProcessFailedHandler), kProcessFailed);
+  return true;
+}
+
+void SequenceController::ProcessCompleted(const std::string& name) { postName(kProcessCompleted, name); }
+
+void SequenceController::ProcessFailed(const std::string& name) { postName(kProcessFailed, name); }
+
+void SequenceController::SuspendSequencer(const std::string& name) { dictionary_->removeObjectForKey(name); }
+
+void SequenceController::ProcessCompletedHandler(engine::Object* object) {
+  const std::string name = nameOf(object);
+  engine::Array* queue = queueFor(name);
+  if (!queue || queue->empty()) return;
+  // As in ZPSequenceController: queue and step stay alive across the
+  // completion function, and only a queue still in place goes on.
+  queue->retain();
+  auto* head = static_cast<SequencedProcess*>(queue->objectAtIndex(0));
+  head->retain();
+  head->ProcessCompleted();
+  queue->removeObject(head);
+  head->release();
+  if (queueFor(name) == queue) {
+    if (queue->empty())
+      SuspendSequencer(name);
+    else
+      StartSequencedProcess(name);
+  }
+  queue->release();
+}
+
+void SequenceController::ProcessFailedHandler(engine::Object* object) {
+  StartSequencedProcess(nameOf(object));
+}
+
+}  // namespace plain
+
+SequenceController* SequenceController::getInstance() {
+  static SequenceController* instance = new SequenceController();
+  return instance;
+}
+
 }  // namespace quandor
+
+namespace pvp {
+
+SequenceController* SequenceController::getInstance() {
+  static SequenceController* instance = new SequenceController();
+  return instance;
+}
+
+}  // namespace pvp

@@ -131,3 +131,83 @@ class ZPSequenceController : public engine::Object {
 };
 
 }  // namespace quandor
+
+// ---- The plain sequencers
+//
+// Two older sequencers beside ZPSequenceController, quandor::SequenceController
+// and pvp::SequenceController, with the same queues but no start counting,
+// pausing or progress; their step functions take no argument. Both observe
+// "SequenceController::ProcessCompleted" and "SequenceController::ProcessFailed"
+// (object: the queue's name), so an outcome reported through either reaches
+// the queue of that name in both. Main thread only, except the two posts.
+
+namespace quandor {
+namespace plain {
+
+class SequencedProcess : public engine::Object {
+ public:
+  SequencedProcess(engine::Object* target, engine::VoidHandler start, engine::VoidHandler completion,
+                   const std::string& name);
+  void StartProcess();
+  void ProcessCompleted();
+  const std::string& getName() const { return name_; }
+
+ private:
+  engine::Object* target_;  // not retained
+  engine::VoidHandler start_;
+  engine::VoidHandler completion_;
+  std::string name_;
+};
+
+class SequenceController : public engine::Object {
+ public:
+  static constexpr const char* kProcessCompleted = "SequenceController::ProcessCompleted";
+  static constexpr const char* kProcessFailed = "SequenceController::ProcessFailed";
+
+  SequenceController();
+  ~SequenceController() override;
+
+  // Appends a step to the queue name (an engine array of steps), creating it
+  // when absent. Starts nothing.
+  void AddToSequencer(engine::Object* target, engine::VoidHandler start, engine::VoidHandler completion,
+                      const std::string& name);
+  // False for a missing or empty queue; otherwise starts the head step and
+  // then registers the two outcome observers (once).
+  bool StartSequencedProcess(const std::string& name);
+  void ProcessCompleted(const std::string& name);
+  void ProcessFailed(const std::string& name);
+  void SuspendSequencer(const std::string& name);
+
+  // Completed: the head's completion runs and the head is removed; the next
+  // step starts, or the emptied queue is removed. Failed: the head starts again.
+  void ProcessCompletedHandler(engine::Object* name);
+  void ProcessFailedHandler(engine::Object* name);
+
+ private:
+  engine::Array* queueFor(const std::string& name) const;
+  engine::Dictionary* dictionary_;
+};
+
+}  // namespace plain
+
+using SequencedProcess = plain::SequencedProcess;
+
+class SequenceController : public plain::SequenceController {
+ public:
+  // The process-wide controller, created on first use and never freed.
+  static SequenceController* getInstance();
+};
+
+}  // namespace quandor
+
+namespace pvp {
+
+using SequencedProcess = quandor::plain::SequencedProcess;
+
+class SequenceController : public quandor::plain::SequenceController {
+ public:
+  // The process-wide controller, created on first use and never freed.
+  static SequenceController* getInstance();
+};
+
+}  // namespace pvp

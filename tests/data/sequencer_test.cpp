@@ -34,6 +34,9 @@ class Step : public engine::Object {
     gLog.push_back("done:" + tag_);
     if (onDone) onDone();
   }
+  // The plain sequencers' step functions take no argument.
+  void StartPlain() { gLog.push_back("start:" + tag_); }
+  void DonePlain() { gLog.push_back("done:" + tag_); }
   std::function<void()> onStart, onDone;
 
  private:
@@ -296,6 +299,61 @@ TEST_F(Sequencer, QueuesAreIndependentAndOutcomesMayComeSynchronouslyOrFromAnoth
             (std::vector<std::string>{"start:x1", "start:y1", "done:x1", "start:x2", "start:y1", "done:x2"}));
   EXPECT_FALSE(seq->HaveSequence("x"));
   EXPECT_TRUE(seq->HaveSequence("y"));
+}
+
+TEST_F(Sequencer, PlainSequencersRetryWithoutLimitAndShareTheirOutcomeNames) {
+  quandor::plain::SequenceController* controllers[] = {quandor::SequenceController::getInstance(),
+                                                       pvp::SequenceController::getInstance()};
+  for (quandor::plain::SequenceController* plain : controllers) {
+    gLog.clear();
+    auto* a = new Step("a");
+    auto* b = new Step("b");
+    steps.push_back(a);
+    steps.push_back(b);
+    EXPECT_FALSE(plain->StartSequencedProcess("plain")) << "no queue yet";
+    plain->AddToSequencer(a, ENGINE_VOID_HANDLER(Step::StartPlain), ENGINE_VOID_HANDLER(Step::DonePlain),
+                          "plain");
+    plain->AddToSequencer(b, ENGINE_VOID_HANDLER(Step::StartPlain), ENGINE_VOID_HANDLER(Step::DonePlain),
+                          "plain");
+    EXPECT_TRUE(gLog.empty());
+    EXPECT_TRUE(plain->StartSequencedProcess("plain"));
+    for (int i = 0; i < 5; ++i) {
+      plain->ProcessFailed("plain");
+      frame();
+    }
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "start:a"), 6) << "no start limit";
+    frame();
+    EXPECT_TRUE(watcher->names.empty());
+
+    plain->ProcessCompleted("plain");
+    frame();
+    EXPECT_EQ(gLog.back(), "start:b");
+    plain->ProcessCompleted("plain");
+    frame();
+    EXPECT_EQ(gLog.back(), "done:b");
+    EXPECT_FALSE(plain->StartSequencedProcess("plain")) << "the emptied queue is removed";
+  }
+
+  // Both observe the same names: an outcome reported through one reaches the
+  // other's queue of that name.
+  gLog.clear();
+  quandor::SequenceController::getInstance()->AddToSequencer(steps[0], ENGINE_VOID_HANDLER(Step::StartPlain),
+                                                             ENGINE_VOID_HANDLER(Step::DonePlain), "shared");
+  ASSERT_TRUE(quandor::SequenceController::getInstance()->StartSequencedProcess("shared"));
+  pvp::SequenceController::getInstance()->ProcessCompleted("shared");
+  frame();
+  EXPECT_EQ(gLog, (std::vector<std::string>{"start:a", "done:a"}));
+
+  // Suspending drops the queue; its later outcome is ignored.
+  pvp::SequenceController* p = pvp::SequenceController::getInstance();
+  p->AddToSequencer(steps[1], ENGINE_VOID_HANDLER(Step::StartPlain), ENGINE_VOID_HANDLER(Step::DonePlain),
+                    "cut");
+  ASSERT_TRUE(p->StartSequencedProcess("cut"));
+  p->SuspendSequencer("cut");
+  p->ProcessCompleted("cut");
+  frame();
+  EXPECT_EQ(gLog.back(), "start:b");
+  EXPECT_FALSE(p->StartSequencedProcess("cut"));
 }
 
 }  // namespace

@@ -77,9 +77,8 @@ class Client : public boost::enable_shared_from_this<Client> {
   // over the size limit), nothing is sent and a line is logged.
   void Send(const RequestPtr& request);
 
-  struct Core;
-
  private:
+  struct Core;
   explicit Client(bool debug);
   std::shared_ptr<Core> core_;
 };

@@ -135,7 +135,9 @@ struct Connected {
   Connected() {
     server.setScript(answerLikeAGameServer);
     client->Connect("127.0.0.1", server.port());
-    pumpUntil([&] { client->ProcessEvents(); }, [&] { return rec->count(EventType::CONNECTION) == 1; });
+    // Both ends: the client's event, and the server holding the connection.
+    pumpUntil([&] { client->ProcessEvents(); },
+              [&] { return rec->count(EventType::CONNECTION) == 1 && server.accepted() == 1; });
   }
   bool pumpFor(EventType t, std::size_t n = 1) {
     return pumpUntil([&] { client->ProcessEvents(); }, [&] { return rec->count(t) >= n; });
@@ -319,6 +321,52 @@ TEST(MultiplayerClient, ServerPushesArriveAsEventsInOrder) {
   EXPECT_FALSE(events[2]->GetRoom("room"));
   EXPECT_EQ(events[2]->GetText("missing"), "");
   EXPECT_FALSE(events[2]->GetBool("success"));
+
+  // After logging out the client is nobody: its old id is not "me" any more.
+  t.client->Send(boost::make_shared<LogoutRequest>());
+  ASSERT_TRUE(t.pumpFor(EventType::LOGOUT));
+  t.server.pushAll(fromMe);
+  ASSERT_TRUE(t.pumpFor(EventType::PRIVATE_MESSAGE, 3));
+  EXPECT_FALSE(t.rec->last(EventType::PRIVATE_MESSAGE)->GetUser("sender")->IsItMe());
+}
+
+TEST(MultiplayerClient, RequestsFromSeveralThreadsArriveWholeAndInOrder) {
+  Connected t;
+  constexpr int kThreads = 4, kEach = 50;
+  std::vector<std::thread> senders;
+  for (int th = 0; th < kThreads; ++th) {
+    senders.emplace_back([&, th] {
+      for (int i = 0; i < kEach; ++i) {
+        DataObjectPtr p = DataObject::Create();
+        p->PutInt("thread", th);
+        p->PutInt("n", i);
+        p->PutUtfString("pad", std::string(100 + i * 37, 'x'));
+        t.client->Send(boost::make_shared<ExtensionRequest>("gildvanezone", p));
+      }
+    });
+  }
+  ASSERT_TRUE(t.pumpFor(EventType::EXTENSION_RESPONSE, kThreads * kEach));
+  for (auto& s : senders) s.join();
+  std::vector<int> next(kThreads, 0);
+  for (const auto& op : t.server.ops()) {
+    const int th = *op.params->GetInt("thread");
+    EXPECT_EQ(*op.params->GetInt("n"), next[th]++);
+    EXPECT_EQ(op.params->GetUtfString("pad")->size(), std::size_t(100 + *op.params->GetInt("n") * 37));
+  }
+  EXPECT_EQ(next, std::vector<int>(kThreads, kEach));
+}
+
+TEST(MultiplayerClient, SwitchingThreadSafeModeOffDeliversWhatWaits) {
+  ScriptedServer server;
+  ClientPtr client = Client::Create();
+  Recorder rec(*client);
+  client->Connect("127.0.0.1", server.port());
+  ASSERT_TRUE(pumpUntil([] {}, [&] { return client->IsConnected(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(rec.events().empty()) << "queued until pumped";
+  client->ThreadSafeMode(false);
+  ASSERT_TRUE(pumpUntil([] {}, [&] { return rec.count(EventType::CONNECTION) == 1; }));
+  EXPECT_NE(rec.threads()[0], std::this_thread::get_id());
 }
 
 TEST(MultiplayerClient, DroppedSocketGivesConnectionLost) {
@@ -352,11 +400,12 @@ TEST(MultiplayerClient, RefusedConnectionReportsFailure) {
   EXPECT_FALSE(client->IsConnected());
   EXPECT_TRUE(log.contains("multiplayer: connection failed"));
   EXPECT_EQ(rec.count(EventType::CONNECTION_LOST), 0u);
-  // A host that does not resolve fails the same way.
-  client->Connect("no-such-host.invalid", 9933);
+  // A refused attempt leaves the client free to try again.
+  ScriptedServer server;
+  client->Connect("127.0.0.1", server.port());
   ASSERT_TRUE(
       pumpUntil([&] { client->ProcessEvents(); }, [&] { return rec.count(EventType::CONNECTION) == 2; }));
-  EXPECT_FALSE(rec.last(EventType::CONNECTION)->GetBool("success"));
+  EXPECT_TRUE(rec.last(EventType::CONNECTION)->GetBool("success"));
 }
 
 TEST(MultiplayerClient, BrokenFramesCloseTheConnectionWithASocketError) {

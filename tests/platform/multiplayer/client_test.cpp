@@ -369,6 +369,26 @@ TEST(MultiplayerClient, SwitchingThreadSafeModeOffDeliversWhatWaits) {
   EXPECT_NE(rec.threads()[0], std::this_thread::get_id());
 }
 
+TEST(MultiplayerClient, AFrameOfExactlyTheLimitArrivesWhole) {
+  Connected t;
+  codec::ServerEvent big;
+  big.type = EventType::EXTENSION_RESPONSE;
+  big.cmd = "gildvane";
+  big.params = DataObject::Create();
+  big.params->PutUtfString("blob", "");
+  std::string json, error;
+  ASSERT_TRUE(codec::encodeServerEvent(big, json, error));
+  const std::size_t blob = codec::kMaxFrameBytes - json.size();
+  big.params->PutUtfString("blob", std::string(blob, 'z'));
+  ASSERT_TRUE(codec::encodeServerEvent(big, json, error));
+  ASSERT_EQ(json.size(), codec::kMaxFrameBytes);
+  t.server.pushAll(big);
+  ASSERT_TRUE(t.pumpFor(EventType::EXTENSION_RESPONSE));
+  EXPECT_EQ(t.rec->last(EventType::EXTENSION_RESPONSE)->GetDataObject("params")->GetUtfString("blob")->size(),
+            blob);
+  EXPECT_TRUE(t.client->IsConnected());
+}
+
 TEST(MultiplayerClient, DroppedSocketGivesConnectionLost) {
   Connected t;
   ASSERT_TRUE(t.client->IsConnected());

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,6 +27,7 @@
 #include "framework/QNDJSONParser.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDString.h"
+#include "framework/QNDTimer.h"
 #include "framework/QNDUserDefaults.h"
 #include "jsonrpc/JsonRpcThread.h"
 #include "shell/DesktopFileSaver.h"
@@ -39,6 +43,42 @@ using testsupport::PeerRequest;
 using testsupport::PeerScript;
 using zephrin::ZPDynamoDBParser;
 using zephrin::ZPUserDataManager;
+
+// The timer thread polls the engine clock until the process ends; the system
+// clock is a static object that exit destroys. Pausing the pool at exit (after
+// one whole turn of its loop) keeps the thread off the clock from then on.
+void pauseTimersForExit() {
+  quandor::QNDTimerPool* pool = quandor::QNDTimerPool::GetTimerPool();
+  pool->PauseTimer();
+  const std::uint64_t seen = pool->GetLoopCount();
+  if (seen == 0) return;  // the thread never started polling
+  for (int i = 0; i < 50 && pool->GetLoopCount() < seen + 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+void pauseTimersAtExit() {
+  static const bool registered = (std::atexit(pauseTimersForExit), true);
+  (void)registered;
+}
+
+// A moved clock that the timer thread never reads after it is gone: the pool
+// is paused and one whole turn of its loop is awaited before the clock goes.
+class MovedClock {
+ public:
+  MovedClock() : scope_(std::make_unique<testsupport::ClockScope>()) {}
+  ~MovedClock() {
+    quandor::QNDTimerPool* pool = quandor::QNDTimerPool::GetTimerPool();
+    pool->PauseTimer();
+    const std::uint64_t seen = pool->GetLoopCount();
+    for (int i = 0; i < 100 && pool->GetLoopCount() < seen + 2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    scope_.reset();
+    pool->ResumeTimer();
+  }
+  engine::ManualClock& clock() { return scope_->clock(); }
+
+ private:
+  std::unique_ptr<testsupport::ClockScope> scope_;
+};
 
 const char* const kDefaults = R"({"userDefaults":[{"firstName":"Guest","lastName":"","coins":500,"energy":25,
   "xp":0,"powerUps":{"powerItem1":1},"daubSymbols":["d1"],"currentDaubSymbol":{"d1":1},"giftCollectiblePool":["g1"],
@@ -136,6 +176,7 @@ class GVBUserDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::markMainThread();
+    pauseTimersAtExit();
     shell::useJavaRegistry();
     shell::JavaRegistry::clear();
     ASSERT_TRUE(shell::registerDesktopFileSaver(dir_.path() + "/files/"));
@@ -278,7 +319,7 @@ TEST_F(GVBUserDataTest, MigratedDefaultsOfAnExistingPlayerReachTheBackend) {
 }
 
 TEST_F(GVBUserDataTest, TheEightSecondRuleHoldsChangesBackWithoutLosingThem) {
-  testsupport::ClockScope clock;
+  MovedClock clock;
   testsupport::LogCapture log;
   GVBUserData* record = load(R"({"firstName":"Ann","blobVersion":"24"})");
   record->setLastSetDataTime(0);
@@ -314,7 +355,7 @@ TEST_F(GVBUserDataTest, TheEightSecondRuleHoldsChangesBackWithoutLosingThem) {
 }
 
 TEST_F(GVBUserDataTest, AHeldChangeGoesWithTheNextAllowedSave) {
-  testsupport::ClockScope clock;
+  MovedClock clock;
   GVBUserData* record = load(R"({"firstName":"Ann","blobVersion":"24"})");
   record->setLastSetDataTime(0);
   record->pageLike = true;

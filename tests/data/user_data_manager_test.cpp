@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +32,7 @@
 #include "framework/QNDJSONParser.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDString.h"
+#include "framework/QNDTimer.h"
 #include "framework/QNDUserDefaults.h"
 #include "jsonrpc/JsonRpcThread.h"
 #include "shell/DesktopFileSaver.h"
@@ -45,6 +48,42 @@ using testsupport::LoopbackPeer;
 using testsupport::PeerRequest;
 using testsupport::PeerScript;
 using zephrin::ZPUserDataManager;
+
+// The timer thread polls the engine clock until the process ends; the system
+// clock is a static object that exit destroys. Pausing the pool at exit (after
+// one whole turn of its loop) keeps the thread off the clock from then on.
+void pauseTimersForExit() {
+  quandor::QNDTimerPool* pool = quandor::QNDTimerPool::GetTimerPool();
+  pool->PauseTimer();
+  const std::uint64_t seen = pool->GetLoopCount();
+  if (seen == 0) return;  // the thread never started polling
+  for (int i = 0; i < 50 && pool->GetLoopCount() < seen + 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+void pauseTimersAtExit() {
+  static const bool registered = (std::atexit(pauseTimersForExit), true);
+  (void)registered;
+}
+
+// A moved clock that the timer thread never reads after it is gone: the pool
+// is paused and one whole turn of its loop is awaited before the clock goes.
+class MovedClock {
+ public:
+  MovedClock() : scope_(std::make_unique<testsupport::ClockScope>()) {}
+  ~MovedClock() {
+    quandor::QNDTimerPool* pool = quandor::QNDTimerPool::GetTimerPool();
+    pool->PauseTimer();
+    const std::uint64_t seen = pool->GetLoopCount();
+    for (int i = 0; i < 100 && pool->GetLoopCount() < seen + 2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    scope_.reset();
+    pool->ResumeTimer();
+  }
+  engine::ManualClock& clock() { return scope_->clock(); }
+
+ private:
+  std::unique_ptr<testsupport::ClockScope> scope_;
+};
 
 const char* const kUtils = "com/quandor/qndjavalib/ZPGenericUtils";
 
@@ -112,6 +151,7 @@ class Manager : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::markMainThread();
+    pauseTimersAtExit();
     shell::useJavaRegistry();
     shell::JavaRegistry::clear();
     ASSERT_TRUE(shell::registerDesktopFileSaver(dir_.path() + "/files/"));
@@ -259,7 +299,7 @@ TEST_F(Manager, APublisherIdReplyWithoutAnIdFailsTheStep) {
 }
 
 TEST_F(Manager, ServerTimeAdvancesWithTheDeviceClock) {
-  testsupport::ClockScope clock;
+  MovedClock clock;
   backend_.reply("User.getServerTime", ok(R"({"data":{"time":1700000000}})"));
   EXPECT_EQ(basicStep([] { manager()->GetServerTime(); }).completions, 1);
   Json::Value onlyNull(Json::arrayValue);
@@ -522,7 +562,7 @@ TEST_F(LocalWorldRecord, FirstStartMakesANewPlayerAndTheSecondReadsItBack) {
 }
 
 TEST_F(LocalWorldRecord, TheEightSecondRuleWithAMovedClock) {
-  testsupport::ClockScope clock;
+  MovedClock clock;
   ASSERT_TRUE(loadRecord());
   ASSERT_TRUE(waitWorld("User.setData", 1));  // the new player's whole record, which stamps the time
 

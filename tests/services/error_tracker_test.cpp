@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -24,6 +25,7 @@
 #include "framework/QNDFileSaverAdapter.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDString.h"
+#include "framework/QNDTimer.h"
 #include "framework/QNDUserDefaults.h"
 #include "shell/DesktopFileSaver.h"
 #include "shell/JavaRegistry.h"
@@ -35,6 +37,22 @@ using testsupport::LoopbackPeer;
 using testsupport::PeerRequest;
 using testsupport::PeerScript;
 using zephrin::ZPInhouseErrorTracker;
+
+// The timer thread polls the engine clock until the process ends; the system
+// clock is a static object that exit destroys. Pausing the pool at exit (after
+// one whole turn of its loop) keeps the thread off the clock from then on.
+void pauseTimersForExit() {
+  quandor::QNDTimerPool* pool = quandor::QNDTimerPool::GetTimerPool();
+  pool->PauseTimer();
+  const std::uint64_t seen = pool->GetLoopCount();
+  if (seen == 0) return;  // the thread never started polling
+  for (int i = 0; i < 50 && pool->GetLoopCount() < seen + 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+void pauseTimersAtExit() {
+  static const bool registered = (std::atexit(pauseTimersForExit), true);
+  (void)registered;
+}
 
 std::string percentDecode(const std::string& s) {
   std::string out;
@@ -82,6 +100,7 @@ class ErrorTracker : public ::testing::Test {
       setenv(kSharedDocs, docs_.c_str(), 1);
     }
     engine::markMainThread();
+    pauseTimersAtExit();
     shell::useJavaRegistry();
     shell::JavaRegistry::clear();
     ASSERT_TRUE(shell::registerDesktopFileSaver(docs(), "TrackerTest/1.0"));

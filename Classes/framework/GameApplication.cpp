@@ -49,13 +49,26 @@ class StartupLogoScreen : public gvb::InteractiveScreen {
 
 }  // namespace
 
-GameApplication::GameApplication() = default;
+class GameApplication::Launcher : public engine::Object {
+ public:
+  explicit Launcher(GameApplication* app) : app_(app) {}
+  void Launch() { app_->LaunchGame(); }
 
-GameApplication::~GameApplication() { engine::AudioEngine::instance().shutDown(); }
+ private:
+  GameApplication* app_;
+};
+
+GameApplication::GameApplication() : launcher_(new Launcher(this)) {}
+
+GameApplication::~GameApplication() {
+  quandor::EngineUtils::GetInstance()->SetLaunchFunc(nullptr, nullptr);
+  launcher_->release();
+  engine::AudioEngine::instance().shutDown();
+}
 
 bool GameApplication::OnLaunchFinished() {
   engine::Director& director = engine::Director::instance();
-  director.setOpenGLView(openGLView());
+  if (openGLView()) director.setOpenGLView(openGLView());
   director.setAnimationInterval(1.0 / 60.0);
 
   auto* layer = new gvb::GVBGameLayer();
@@ -64,7 +77,7 @@ bool GameApplication::OnLaunchFinished() {
   layer->release();  // the scene holds it
 
   srand48(static_cast<long>(std::time(nullptr)));
-  quandor::EngineUtils::GetInstance()->SetLaunchFunc(this, ENGINE_VOID_HANDLER(GameApplication::LaunchGame));
+  quandor::EngineUtils::GetInstance()->SetLaunchFunc(launcher_, ENGINE_VOID_HANDLER(Launcher::Launch));
   director.runWithScene(scene);
   scene->release();  // the director holds it
 

@@ -4,13 +4,13 @@
 // one GameApplication, gives it the GL view (setOpenGLView) and calls run(),
 // or calls OnLaunchFinished() itself and then steps the director's frames.
 //
-// Launch: the director gets the view and a 1/60 s frame interval; the game's
-// root layer and the framework scene are made (the engine-wide state and its
-// screen manager with them); the random generator is seeded; LaunchGame is
-// registered as the launch callback and the scene is run (entered on the next
-// frame, when the root layer chooses the design size and runs the callback);
-// the settings store's "IHA_User" is copied to "USER_ID_KEY"; the JSON-RPC
-// client gets the backend's address.
+// Launch: the director gets the view (when one was given) and a 1/60 s frame
+// interval; the game's root layer and the framework scene are made (the
+// engine-wide state and its screen manager with them); the random generator
+// is seeded; LaunchGame is registered as the launch callback and the scene is
+// run (entered on the next frame, when the root layer chooses the design size
+// and runs the callback); the settings store's "IHA_User" is copied to
+// "USER_ID_KEY"; the JSON-RPC client gets the backend's address.
 //
 // LaunchGame shows the start-up logos "SablewindGamingLogo" then
 // "CorvessaGamingLogo" (40 updates each, the second through a full-screen
@@ -23,6 +23,7 @@
 #include "engine/Director.h"
 #include "engine/Object.h"
 
+// Also an engine object, so a host may hold it by reference count.
 class GameApplication : public engine::Application, public engine::Object {
  public:
   GameApplication();
@@ -36,4 +37,9 @@ class GameApplication : public engine::Application, public engine::Object {
   void OnEnterForeground() override;
   // The launch callback.
   void LaunchGame();
+
+ private:
+  // The engine object that the engine-wide state calls back for the launch.
+  class Launcher;
+  Launcher* launcher_;
 };

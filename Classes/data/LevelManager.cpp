@@ -1,5 +1,6 @@
 #include "data/LevelManager.h"
 
+#include "data/GameUtil.h"
 #include "data/ZPGameDataManager.h"
 #include "engine/Log.h"
 
@@ -34,6 +35,9 @@ int LevelManager::UpdateXp(int xp) {
   if (old && next->getId() > oldId) {
     gained = next->getId() - oldId;
     engine::log("updatedLevelCount %d", gained);
+    GameUtil* session = GameUtil::GetInstance();
+    session->setSkipedLevelCount(gained);
+    session->setQueueLevelUpPopup(true);
   }
   setCurrentLevelData(next);
   return gained;

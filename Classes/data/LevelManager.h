@@ -5,7 +5,8 @@
 // on a later update while the sheet was still empty, as before the game data
 // arrived). The current level is the last entry, walking in order, whose
 // "xpRequired" is at most the experience. Only a rise of the level counts as
-// a level-up (logged "updatedLevelCount %d"); a lower experience just sets the
+// a level-up (logged "updatedLevelCount %d"; the session state gets the count
+// of levels gained and queues the level-up popup); a lower experience sets the
 // lower level. An experience below every entry keeps the level it had.
 //
 // Ownership: the levels array and the current record are retained; the

@@ -6,6 +6,7 @@
 #include "data/ZPDynamoDBParser.h"
 #include "engine/Log.h"
 #include "engine/String.h"
+#include "framework/QNDErrorReporter.h"
 #include "framework/QNDFileSaverAdapter.h"
 #include "framework/QNDJSONParser.h"
 #include "framework/QNDNotificationCenter.h"
@@ -93,7 +94,16 @@ std::string ZPInhouseErrorQueueObject::GetAsURLParam(engine::Dictionary* params)
 // ---- ZPInhouseErrorTracker
 
 ZPInhouseErrorTracker* ZPInhouseErrorTracker::GetInstance() {
-  static ZPInhouseErrorTracker* instance = new ZPInhouseErrorTracker();
+  static ZPInhouseErrorTracker* instance = [] {
+    auto* tracker = new ZPInhouseErrorTracker();
+    // The lower layers report through the framework's reporter; from now on
+    // their reports (and those made before the tracker existed) join this queue.
+    quandor::QNDErrorReporter::SetSink(
+        [tracker](const std::string& tag, const std::string& message, const std::string& ownerId) {
+          tracker->TrackErrorMessage(tag, message, ownerId);
+        });
+    return tracker;
+  }();
   return instance;
 }
 

@@ -109,13 +109,17 @@ class SystemClock : public Clock {
   }
 };
 
-SystemClock gSystemClock;
+// Never destroyed: the timer thread may still read the clock while the process exits.
+const SystemClock& systemClock() {
+  static const auto* c = new SystemClock();
+  return *c;
+}
 std::atomic<Clock*> gTestClock{nullptr};
 }  // namespace
 
 const Clock& clock() {
   Clock* c = gTestClock.load(std::memory_order_acquire);
-  return c ? *c : static_cast<const Clock&>(gSystemClock);
+  return c ? *c : static_cast<const Clock&>(systemClock());
 }
 
 Clock* setClock(Clock* c) { return gTestClock.exchange(c, std::memory_order_acq_rel); }

@@ -22,6 +22,7 @@
 #include "LoopbackPeer.h"
 #include "TestSupport.h"
 #include "engine/Engine.h"
+#include "framework/QNDErrorReporter.h"
 #include "framework/QNDFileSaverAdapter.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDString.h"
@@ -199,6 +200,25 @@ TEST_F(ErrorTracker, ReportsQueuedBeforeInitializeAreStoredThenSentInOrderOneAtA
         QNDUserDefaults::standardUserDefaults()->getObject(ZPInhouseErrorTracker::kQueueKey));
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->count(), 0u);
+  });
+}
+
+TEST_F(ErrorTracker, ReportsFromLowerLayersJoinTheQueueAlsoWhenMadeBeforeTheTrackerExisted) {
+  IN_FRESH_PROCESS({
+    Counting counting;
+    LoopbackPeer peer(counting.responder());
+    quandor::QNDErrorReporter::Report("Texture_Loading_Error", "a.png is Currepted", "sheet");
+    ZPInhouseErrorTracker* t = tracker(peer);
+    quandor::QNDErrorReporter::Report("GameConfig Read Failed", "{}", "p1");
+    frame();
+    EXPECT_EQ(t->getQueue()->count(), 2u);
+    t->Initialize("user-1", "app-9", "google", "1.2.3");
+    ASSERT_TRUE(drained(t));
+    std::vector<PeerRequest> requests = peer.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(field(requests[0], "error_tag"), "Texture_Loading_Error");
+    EXPECT_EQ(field(requests[0], "owner_id"), "sheet");
+    EXPECT_EQ(field(requests[1], "error_message"), "{}");
   });
 }
 

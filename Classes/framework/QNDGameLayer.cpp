@@ -170,10 +170,19 @@ bool QNDGameScene::init() {
 
 namespace gvb {
 
+namespace {
+std::function<void()>& framePump() {
+  static std::function<void()> pump;
+  return pump;
+}
+}  // namespace
+
+void GVBGameLayer::SetFramePump(std::function<void()> pump) { framePump() = std::move(pump); }
+
 void GVBGameLayer::DrawFrame() {
-  // The game's staged sound preloading, the connectivity watch and the game
-  // server's event pump run here before the framework's frame once their
-  // components exist.
+  // The game's staged sound preloading and the connectivity watch run here
+  // before the framework's frame once their components exist.
+  if (framePump()) framePump()();
   quandor::QNDGameLayer::DrawFrame();
 }
 

@@ -14,6 +14,8 @@
 // Everything here runs on the main (GL) thread.
 #pragma once
 
+#include <functional>
+
 #include "engine/Array.h"
 #include "engine/Geometry.h"
 #include "engine/Scene.h"
@@ -98,6 +100,10 @@ class GVBGameLayer : public quandor::QNDGameLayer {
  public:
   GVBGameLayer() = default;
   void DrawFrame() override;
+
+  // The game server's event pump, run at the start of every frame (empty:
+  // nothing). Set by the game-server session when it is made; main thread.
+  static void SetFramePump(std::function<void()> pump);
 
   int GetVoiceOverIndex() const { return voiceOverIndex_; }
   int GetFrameCounter() const { return frameCounter_; }

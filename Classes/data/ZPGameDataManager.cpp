@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/String.h"
 #include "framework/JSONRPCClient.h"
+#include "framework/QNDErrorReporter.h"
 #include "framework/QNDJSONParser.h"
 #include "framework/ZPGenericUtils.h"
 
@@ -68,7 +69,7 @@ void ZPGameDataManager::GetGameDataPrivate() {
 }
 
 void ZPGameDataManager::failStep(const char* tag, engine::Object* reply) {
-  engine::log("[ZPGameDataManager] %s: %s", tag, detailsOf(reply).c_str());
+  quandor::QNDErrorReporter::Report(tag, detailsOf(reply));
   quandor::ZPSequenceController::GetInstance()->ProcessFailed(kBasicLoading);
 }
 

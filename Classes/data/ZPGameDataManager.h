@@ -16,9 +16,10 @@
 //    replies {"content": {sheet name: [record, ...], ...}}; the content is
 //    kept and the step completes.
 // A failed call, or a reply without those members or with members of another
-// kind, logs the report "GameConfig Read Failed: <reply>" / "GameData Read
-// Failed: <reply>" (the engine log, tag "[ZPGameDataManager]") and fails the
-// step, so the sequencer retries it; what was kept before stays.
+// kind, files the error report "GameConfig Read Failed" / "GameData Read
+// Failed" with the reply as details (a status text or body as it is, a reply
+// object as its JSON text; no owner id) and fails the step, so the sequencer
+// retries it; what was kept before stays.
 //
 // The arguments travel as JSON strings, so versions ("1.10", "2.0") and ids
 // arrive as the texts they are.
@@ -95,7 +96,7 @@ class ZPGameDataManager : public engine::Object {
 
  private:
   ZPGameDataManager();
-  // Logs the report with the reply as details and fails the loading step.
+  // Files the error report with the reply as details and fails the loading step.
   void failStep(const char* tag, engine::Object* reply);
 
   std::string kontagentKey_;

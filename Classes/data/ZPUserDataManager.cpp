@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/String.h"
 #include "framework/JSONRPCClient.h"
+#include "framework/QNDErrorReporter.h"
 #include "framework/QNDJSONParser.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDString.h"
@@ -44,6 +45,13 @@ engine::String* stringAt(engine::Dictionary* d, const std::string& key) {
 QNDUserDefaults* settings() { return QNDUserDefaults::standardUserDefaults(); }
 
 double nowSeconds() { return static_cast<double>(engine::clock().wholeSeconds()); }
+
+// An error report whose details are the reply: the failure's status text or
+// body as it is, a reply object as its JSON text.
+void reportReply(const char* tag, engine::Object* reply) {
+  auto* text = dynamic_cast<engine::String*>(reply);
+  quandor::QNDErrorReporter::Report(tag, text ? text->text() : QNDJSONParser::GetJsonString(reply));
+}
 
 }  // namespace
 
@@ -135,7 +143,10 @@ void ZPUserDataManager::GetGameIDSuccess(engine::Object* reply) {
   ZPIDFetchCompleted();
 }
 
-void ZPUserDataManager::GetGameIDFailed(engine::Object*) { failStep(kBasicLoading); }
+void ZPUserDataManager::GetGameIDFailed(engine::Object* reply) {
+  reportReply("ZPID Creation Failed", reply);
+  failStep(kBasicLoading);
+}
 
 void ZPUserDataManager::ZPIDFetchCompleted() {
   quandor::QNDNotificationCenter::sharedNotificationCenter()->postNotification(kUserIDFetchCompleted);
@@ -158,7 +169,10 @@ void ZPUserDataManager::SetAPNSKeyToServer() {
 }
 
 void ZPUserDataManager::SetAPNSKeySuccess(engine::Object*) { completeStep(kBasicLoading); }
-void ZPUserDataManager::SetAPNSKeyFailed(engine::Object*) { failStep(kBasicLoading); }
+void ZPUserDataManager::SetAPNSKeyFailed(engine::Object* reply) {
+  reportReply("APNS Key Saving Failed", reply);
+  failStep(kBasicLoading);
+}
 
 void ZPUserDataManager::GetServerTime() {
   JSONRPCClient::CallServerMethodWithParams(
@@ -213,7 +227,10 @@ void ZPUserDataManager::GetUserDataSuccess(engine::Object* reply) {
   completeStep(kBasicLoading);
 }
 
-void ZPUserDataManager::GetUserDataFailed(engine::Object*) { failStep(kBasicLoading); }
+void ZPUserDataManager::GetUserDataFailed(engine::Object* reply) {
+  reportReply("User Data Read Failed", reply);
+  failStep(kBasicLoading);
+}
 
 void ZPUserDataManager::SyncWithFb() {
   ZPSocialProfile p = profileProvider_ ? profileProvider_() : ZPSocialProfile();
@@ -292,6 +309,8 @@ void ZPUserDataManager::SaveUserDataSuccess(engine::Object* reply) {
 }
 
 void ZPUserDataManager::SaveUserDataFailed(engine::Object*) {
+  quandor::QNDErrorReporter::Report("Save User Data Failed",
+                                    "Save User Data Failed for userID : " + GetUserIdWithPrefix());
   postResult(kSaveModifiedDataCallCompleted, false);
   setDataEnded();
 }
@@ -328,6 +347,8 @@ void ZPUserDataManager::SaveOffsetDataSuccess(engine::Object* reply) {
 }
 
 void ZPUserDataManager::SaveOffsetDataFailed(engine::Object*) {
+  quandor::QNDErrorReporter::Report("Save Offset Data Failed",
+                                    "Save Offset Data Failed for userID : " + GetUserIdWithPrefix());
   postResult(kSaveOffsetDataCallCompleted, false);
   offsetCallEnded();
 }

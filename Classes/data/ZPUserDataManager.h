@@ -23,6 +23,13 @@
 // at a time: a call asked for while one is in flight waits, and runs when the
 // reply arrives, with offsets computed then against the updated stored values.
 //
+// Error reports (QNDErrorReporter, no owner id): "ZPID Creation Failed",
+// "APNS Key Saving Failed" and "User Data Read Failed" with the reply as
+// details (a status text as it is, a reply object as its JSON text); "Save
+// User Data Failed" / "Save Offset Data Failed" with "... for userID : <prefixed
+// id>". The server time, the social sync, the offset update and the
+// rewards-club calls fail without a report.
+//
 // Settings keys: "ZP_ID_KEY", "ZP_FB_ID_KEY", "vendorID", "advertiserID",
 // "ZRC_OFFSET_POINTS", "USER_LOCAL_DATA_KEY" (written); these but the last and
 // "deviceId" (read).

@@ -8,6 +8,7 @@
 #include "engine/MatrixStack.h"
 #include "engine/Primitives.h"
 #include "framework/EngineUtils.h"
+#include "framework/QNDErrorReporter.h"
 #include "framework/QNDSpriteFrameCache.h"
 #include "framework/QNDTextureCache.h"
 #include "framework/QNDUtils.h"
@@ -90,7 +91,8 @@ void QNDBasicObject::SetTexture(QNDTexture2D* texture) {
   texture_ = texture;
   if (texture && !texture->getTexture()) {
     visible_ = false;
-    engine::log("[QND] Set_Texture_Error: called with null texture %s", texture->getName().c_str());
+    QNDErrorReporter::Report("Set_Texture_Error", "called with null texture " + texture->getName(),
+                             QNDTextureCache::kErrorOwnerId);
   }
 }
 

@@ -104,7 +104,7 @@ class QNDBasicObject : public engine::Object, public QNDFollowable {
   void InitializeAnimationWithbaseX(float baseX, float baseY, float width, float height, int firstFrame,
                                     float frameCount, float speed, int columns, QNDTexture2D* texture);
   // Borrows the texture. One without engine texture (its image did not load)
-  // hides the object, with a "Set_Texture_Error" log line; null only clears
+  // hides the object, with the error report "Set_Texture_Error"; null only clears
   // the texture.
   void SetTexture(QNDTexture2D* texture);
   QNDTexture2D* GetTexture() const { return texture_; }

@@ -11,6 +11,7 @@
 #include "engine/TextureCache.h"
 #include "framework/EngineUtils.h"
 #include "framework/QNDCCTexture2D.h"
+#include "framework/QNDErrorReporter.h"
 #include "framework/QNDFileSaverAdapter.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDString.h"
@@ -89,8 +90,8 @@ bool QNDTexture2D::LoadTexture(const std::string& name, const std::string& exten
   name_ = QNDString::getLastPathComponent(file);
   QNDCCTexture2D* texture = exists ? loadEngineTexture(file) : nullptr;
   if (!texture) {
-    engine::log("[QND] Texture_Loading_Error: %s%s", file.c_str(),
-                exists ? " is Currepted" : " no such file");
+    QNDErrorReporter::Report("Texture_Loading_Error", file + (exists ? " is Currepted" : " no such file"),
+                             QNDTextureCache::kErrorOwnerId);
     return false;
   }
   texture->SetShaderProgram();

@@ -43,9 +43,10 @@ class QNDTexture2D : public engine::Object {
   // when name does not end with it, sets the name field to the last path
   // component and loads the image: a disk file through the engine's texture
   // cache, a packaged asset decoded from the package. On success the texture
-  // gets its shader program and is retained; on failure a log line says
-  // "<name> is Currepted" (the file exists) or "<name> no such file", and
-  // there is no engine texture. Returns whether there is one.
+  // gets its shader program and is retained; on failure the error report
+  // "Texture_Loading_Error" says "<name> is Currepted" (the file exists) or
+  // "<name> no such file", and there is no engine texture. Returns whether
+  // there is one.
   bool LoadTexture(const std::string& name, const std::string& extension);
   // Drops the engine texture: when its retain count is below 3 it also leaves
   // the engine's cache (no other owner holds it); otherwise only this object's
@@ -81,6 +82,10 @@ class QNDTextureStorage : public engine::Object {
 
 class QNDTextureCache : public engine::Object {
  public:
+  // The owner named in the texture error reports ("Texture_Loading_Error",
+  // "Set_Texture_Error"): who handles them.
+  static constexpr const char* kErrorOwnerId = "framework_textures";
+
   // The singleton, made on first use; it has the engine's texture cache make
   // QNDCCTexture2D textures from then on.
   static QNDTextureCache* GetInstance();

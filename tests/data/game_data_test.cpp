@@ -20,6 +20,7 @@
 
 #include <json/json.h>
 
+#include "../framework/ErrorReportCapture.h"
 #include "LocalWorld.h"
 #include "LoopbackPeer.h"
 #include "TestSupport.h"
@@ -270,9 +271,13 @@ TEST_F(GameDataTest, BadConfigurationRepliesFailTheStepWithTheReportAndKeepTheSw
   for (const char* json : replies) {
     SCOPED_TRACE(json);
     testsupport::LogCapture log;
+    testsupport::ErrorReportCapture reports;
     freshStep();
     EXPECT_EQ(outcomeOf([&] { manager->GetGameConfigSuccess(parse(json)); }), Outcome::Failed);
     EXPECT_TRUE(log.contains("GameConfig Read Failed"));
+    ASSERT_EQ(reports.reports().size(), 1u);
+    EXPECT_EQ(reports.reports()[0].tag, "GameConfig Read Failed");
+    EXPECT_EQ(reports.reports()[0].owner, "");
     EXPECT_EQ(manager->getGameConfig(), kept);
     EXPECT_TRUE(manager->isZRCEnabled());
     EXPECT_FALSE(manager->isMaintenance());
@@ -282,10 +287,13 @@ TEST_F(GameDataTest, BadConfigurationRepliesFailTheStepWithTheReportAndKeepTheSw
   for (const char* status : {"DC_NO_NETWORK", "DC_RESPONSE_ERROR", "JSON_ERROR", "<html>oops</html>"}) {
     SCOPED_TRACE(status);
     testsupport::LogCapture log;
+    testsupport::ErrorReportCapture reports;
     freshStep();
     EXPECT_EQ(outcomeOf([&] { manager->GetGameConfigFailed(engine::String::create(status)); }),
               Outcome::Failed);
     EXPECT_TRUE(log.contains(std::string("GameConfig Read Failed: ") + status));
+    EXPECT_EQ(reports.reports(),
+              (std::vector<testsupport::ErrorReport>{{"GameConfig Read Failed", status, ""}}));
   }
 }
 
@@ -363,10 +371,17 @@ TEST_F(GameDataTest, BadGameDataRepliesFailTheStepWithTheReportAndKeepTheData) {
     EXPECT_EQ(manager->GetVOArray<gvb::LevelVO>("levels")->count(), 2u);
   }
   testsupport::LogCapture log;
+  testsupport::ErrorReportCapture reports;
+  freshStep();
+  EXPECT_EQ(outcomeOf([&] { manager->GetGameDataSuccess(parse(R"({"content":7,"x":"y"})")); }),
+            Outcome::Failed);
   freshStep();
   EXPECT_EQ(outcomeOf([&] { manager->GetGameDataFailed(engine::String::create("DC_SEND_ERROR")); }),
             Outcome::Failed);
   EXPECT_TRUE(log.contains("GameData Read Failed: DC_SEND_ERROR"));
+  EXPECT_EQ(reports.reports(),
+            (std::vector<testsupport::ErrorReport>{{"GameData Read Failed", R"({"content":7,"x":"y"})", ""},
+                                                   {"GameData Read Failed", "DC_SEND_ERROR", ""}}));
   EXPECT_EQ(manager->getGameData(), kept);
 }
 

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "../framework/ErrorReportCapture.h"
 #include "LocalWorld.h"
 #include "LoopbackPeer.h"
 #include "TestSupport.h"
@@ -460,6 +461,101 @@ TEST_F(Manager, SocialSyncSendsTheProfileTextsAsTheyAre) {
   EXPECT_EQ(profile["firstName"], "x\",\"fbId\":\"other");
   EXPECT_EQ(profile["lastName"], "back\\slash");
   EXPECT_EQ(profile.size(), 6u);
+}
+
+// Each failing call files its fixed report (no owner id), once per start of
+// its step; the calls that fail silently file none.
+TEST_F(Manager, FailedCallsFileTheirErrorReports) {
+  using testsupport::ErrorReport;
+  record_->InitWithDictionary(static_cast<engine::Dictionary*>(
+      QNDJSONParser::ParseData(R"({"firstName":"Ann","blobVersion":"24","coins":"10.000000"})")));
+  manager()->SetFacebookID("123");
+  device("GetPushRegistrationID", "12345");
+  const std::string refused = R"({"id":1,"jsonrpc":"2.0","error":{"code":-32000,"message":"boom"}})";
+  const std::string savedFor = " for userID : gvb_123";
+  enum class Road { Basic, Social, Save };
+  struct Row {
+    const char* method;
+    std::string body;
+    Road road;
+    std::function<void()> call;
+    std::vector<ErrorReport> each;  // the reports of one start
+  };
+  const Row rows[] = {
+      {"User.getGameId",
+       refused,
+       Road::Basic,
+       [] { manager()->GetGameIDFromServer(); },
+       {{"ZPID Creation Failed", refused, ""}}},
+      {"User.getGameId",
+       ok(R"({"data":{}})"),
+       Road::Basic,
+       [] { manager()->GetGameIDFromServer(); },
+       {{"ZPID Creation Failed", R"({"data":{}})", ""}}},
+      {"User.setApnsKey",
+       refused,
+       Road::Basic,
+       [] { manager()->SetAPNSKeyToServer(); },
+       {{"APNS Key Saving Failed", refused, ""}}},
+      {"User.getData",
+       refused,
+       Road::Basic,
+       [] { manager()->GetUserDataFromServer(); },
+       {{"User Data Read Failed", refused, ""}}},
+      {"User.getData",
+       "<html>garbage</html>",
+       Road::Basic,
+       [] { manager()->GetUserDataFromServer(); },
+       {{"User Data Read Failed", "<html>garbage</html>", ""}}},
+      {"User.getData",
+       ok(R"({"data":"Ann"})"),
+       Road::Basic,
+       [] { manager()->GetUserDataFromServer(); },
+       {{"User Data Read Failed", R"({"data":"Ann"})", ""}}},
+      {"User.setData",
+       refused,
+       Road::Save,
+       [] { manager()->SaveUserDataToServer(engine::Dictionary::create()); },
+       {{"Save User Data Failed", "Save User Data Failed" + savedFor, ""}}},
+      {"User.setOffsetData",
+       refused,
+       Road::Save,
+       [] { manager()->SaveOffsetUserData(); },
+       {{"Save Offset Data Failed", "Save Offset Data Failed" + savedFor, ""}}},
+      {"User.getServerTime", refused, Road::Basic, [] { manager()->GetServerTime(); }, {}},
+      {"Device.syncToFacebook", refused, Road::Social, [] { manager()->SyncWithFb(); }, {}},
+      {"User.setRewardPoints", refused, Road::Basic, [] { manager()->AddZephRewardPoints(5); }, {}},
+      {"User.updateOffSetData",
+       refused,
+       Road::Save,
+       [] {
+         manager()->UpdateOffsetDataToServer(engine::Dictionary::create(), engine::Dictionary::create(),
+                                             nullptr);
+       },
+       {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.method) + " " + row.body);
+    testsupport::ErrorReportCapture capture;
+    backend_.reply(row.method, row.body);
+    int starts = 1;
+    if (row.road == Road::Save) {
+      std::size_t before = backend_.calls(row.method).size();
+      row.call();
+      ASSERT_TRUE(waitFor(row.method, before + 1));
+      for (int i = 0; i < 5; ++i) frame();
+    } else {
+      Outcome o = runStep(
+          row.road == Road::Basic ? ZPUserDataManager::kBasicLoading : ZPUserDataManager::kFBDataLoading,
+          row.call);
+      EXPECT_TRUE(o.exceeded);
+      starts = o.starts;
+    }
+    std::vector<ErrorReport> expected;
+    for (int i = 0; i < starts; ++i) expected.insert(expected.end(), row.each.begin(), row.each.end());
+    EXPECT_EQ(capture.reports(), expected);
+    backend_.reply(row.method, ok("{}"));
+  }
 }
 
 // ---- Against the local world

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../platform/engine/GLTestSupport.h"
+#include "ErrorReportCapture.h"
 #include "TestSupport.h"
 #include "display_test_support.h"
 #include "engine/ShaderProgram.h"
@@ -14,6 +15,7 @@
 #include "framework/QNDCCTexture2D.h"
 #include "framework/QNDFileSaverAdapter.h"
 #include "framework/QNDNotificationCenter.h"
+#include "framework/QNDString.h"
 #include "framework/QNDTextureCache.h"
 #include "framework/QNDUserDefaults.h"
 #include "shell/ApplicationPackage.h"
@@ -62,8 +64,14 @@ class TextureCache : public gltest::HeadlessGL {
 TEST_F(TextureCache, OneTextureUnderEveryFormOfItsNameCountedPerHolder) {
   ASSERT_EQ(std::system(("mkdir -p " + dir.file("a/b")).c_str()), 0);
   const std::string path = png(dir.file("a/b/Coin-hd.png"));
+  testsupport::ErrorReportCapture reports;
   QNDTexture2D* first = QNDTextureCache::LoadTexture(dir.file("a/b/Coin-hd"), false, "png");
   ASSERT_NE(first->getTexture(), nullptr);
+  auto* object = new quandor::QNDBasicObject();
+  object->InitializeSimple(0, 0, 4, 4, first);
+  EXPECT_TRUE(object->IsVisible());
+  object->release();
+  EXPECT_TRUE(reports.reports().empty()) << "a texture that loaded reports nothing";
   EXPECT_EQ(first->getName(), "Coin-hd.png");
   QNDTexture2D* second = QNDTextureCache::LoadTexture("Coin", false, "png");
   EXPECT_EQ(second, first);
@@ -111,9 +119,12 @@ TEST_F(TextureCache, FailedLoadsAreLoggedCachedEmptyAndCleanedUpSafely) {
       {"missing file", dir.file("Nowhere"), " no such file"},
       {"missing packaged asset", "NotInThePackage", " no such file"},
   };
+  using testsupport::ErrorReport;
+  const std::string owner = QNDTextureCache::kErrorOwnerId;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     testsupport::LogCapture log;
+    testsupport::ErrorReportCapture reports;
     QNDTexture2D* texture = QNDTextureCache::LoadTexture(c.name, false, "png");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->getTexture(), nullptr);
@@ -128,7 +139,17 @@ TEST_F(TextureCache, FailedLoadsAreLoggedCachedEmptyAndCleanedUpSafely) {
     EXPECT_TRUE(log.contains("Set_Texture_Error"));
     object->SetVisible(true);
     object->Draw();
+    // Binding null only clears the texture: no report.
+    object->SetTexture(nullptr);
     object->release();
+    // One report for the load (the name as loaded), one for the binding (the
+    // file name); the second holder of the failed texture loads nothing again.
+    QNDTextureCache::LoadTexture(c.name, false, "png");
+    QNDTextureCache::UnloadTexture(c.name);
+    const std::string file = quandor::QNDString::getLastPathComponent(c.name) + ".png";
+    EXPECT_EQ(reports.reports(),
+              (std::vector<ErrorReport>{{"Texture_Loading_Error", c.name + ".png" + c.logged, owner},
+                                        {"Set_Texture_Error", "called with null texture " + file, owner}}));
 
     QNDTextureCache::ResetShader();
     testing::internal::CaptureStdout();

@@ -1,9 +1,13 @@
 #include "services/ZPInhouseErrorTracker.h"
 
+#include <json/json.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "data/ZPDynamoDBParser.h"
+#include "data/ZPUserDataManager.h"
 #include "engine/Log.h"
 #include "engine/String.h"
 #include "framework/QNDErrorReporter.h"
@@ -12,6 +16,7 @@
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDString.h"
 #include "framework/QNDUserDefaults.h"
+#include "framework/ZPGenericUtils.h"
 
 namespace zephrin {
 
@@ -32,6 +37,17 @@ void putText(engine::Dictionary* d, const std::string& key, const std::string& t
 std::string textOf(engine::Object* o) {
   auto* s = dynamic_cast<engine::String*>(o);
   return s ? s->text() : "";
+}
+
+// Whether a reported text is a JSON object: a dictionary the reporter wrote
+// as JSON. Read with the JSON library alone, so any thread may ask.
+bool isJSONObjectText(const std::string& text) {
+  std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || text[first] != '{') return false;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value value;
+  return reader->parse(text.data(), text.data() + text.size(), &value, nullptr) && value.isObject();
 }
 
 }  // namespace
@@ -98,9 +114,10 @@ ZPInhouseErrorTracker* ZPInhouseErrorTracker::GetInstance() {
     auto* tracker = new ZPInhouseErrorTracker();
     // The lower layers report through the framework's reporter; from now on
     // their reports (and those made before the tracker existed) join this queue.
+    // A dictionary written as JSON keeps the dictionary form's field order.
     quandor::QNDErrorReporter::SetSink(
         [tracker](const std::string& tag, const std::string& message, const std::string& ownerId) {
-          tracker->TrackErrorMessage(tag, message, ownerId);
+          tracker->queue(tag, message, ownerId, isJSONObjectText(message));
         });
     return tracker;
   }();
@@ -118,6 +135,8 @@ ZPInhouseErrorTracker::ZPInhouseErrorTracker()
                       kCallErrorTracking);
   centre->addObserver(this, ENGINE_OBJECT_HANDLER(ZPInhouseErrorTracker::TrackCompleted),
                       kErrorTrackingCalled);
+  centre->addObserver(this, ENGINE_OBJECT_HANDLER(ZPInhouseErrorTracker::UserIDFetched),
+                      ZPUserDataManager::kUserIDFetchCompleted);
 }
 
 ZPInhouseErrorTracker::~ZPInhouseErrorTracker() {
@@ -136,6 +155,12 @@ void ZPInhouseErrorTracker::Initialize(const std::string& userId, const std::str
   QNDNotificationCenter::sharedNotificationCenter()->postNotification(kCallErrorTracking);
 }
 
+void ZPInhouseErrorTracker::UserIDFetched(engine::Object*) {
+  quandor::ZPGenericUtils* utils = quandor::ZPGenericUtils::GetInstance();
+  Initialize(ZPUserDataManager::GetInstance()->GetUserId(), utils->getFacebookAppID(), utils->GetPlatform(),
+             utils->GetVersionName());
+}
+
 void ZPInhouseErrorTracker::post(engine::Dictionary* params) {
   auto* report = new ZPInhouseErrorQueueObject(params);
   params->release();
@@ -143,22 +168,29 @@ void ZPInhouseErrorTracker::post(engine::Dictionary* params) {
   QNDNotificationCenter::sharedNotificationCenter()->postNotification(kAddToQueue, report);
 }
 
+void ZPInhouseErrorTracker::queue(const std::string& tag, const std::string& message,
+                                  const std::string& ownerId, bool dictionaryOrder) {
+  auto* params = new engine::Dictionary();
+  if (dictionaryOrder) {
+    putText(params, "error_tag", tag);
+    putText(params, "owner_id", ownerId);
+    putText(params, "error_message", message);
+  } else {
+    putText(params, "error_message", message);
+    putText(params, "error_tag", tag);
+    putText(params, "owner_id", ownerId);
+  }
+  post(params);
+}
+
 void ZPInhouseErrorTracker::TrackErrorMessage(const std::string& tag, const std::string& message,
                                               const std::string& ownerId) {
-  auto* params = new engine::Dictionary();
-  putText(params, "error_message", message);
-  putText(params, "error_tag", tag);
-  putText(params, "owner_id", ownerId);
-  post(params);
+  queue(tag, message, ownerId, false);
 }
 
 void ZPInhouseErrorTracker::TrackErrorMessage(const std::string& tag, engine::Dictionary* message,
                                               const std::string& ownerId) {
-  auto* params = new engine::Dictionary();
-  putText(params, "error_tag", tag);
-  putText(params, "owner_id", ownerId);
-  putText(params, "error_message", quandor::QNDJSONParser::GetJsonString(message));
-  post(params);
+  queue(tag, quandor::QNDJSONParser::GetJsonString(message), ownerId, true);
 }
 
 void ZPInhouseErrorTracker::RestoreQueue() {

@@ -14,9 +14,17 @@
 // quotes, backslashes or control bytes keep the settings file readable and
 // come back unchanged after a restart.
 //
+// The tracker is the sink of quandor::QNDErrorReporter, the road by which the
+// lower layers report: a reported message that is a JSON object's text is
+// queued in the dictionary form's field order, any other in the text form's.
+// It initialises itself when the user-data manager announces the player's id
+// ("ZPLoadingEvents::UserIDFetchCompleted"): user id without prefix, the
+// social network's application id, platform and version name.
+//
 // Threads: TrackErrorMessage may be called from any thread (it only posts a
 // notification); everything else runs on the main thread. Create the tracker
-// on the main thread (GetInstance at launch) before any thread reports.
+// on the main thread (GetInstance at launch) before any thread reports and
+// before the player's id is fetched.
 #pragma once
 
 #include <string>
@@ -89,6 +97,10 @@ class ZPInhouseErrorTracker : public engine::Object {
   void AddToQueue(engine::Object* report);
   void ProcessFirstQueuedObject(engine::Object* unused);
   void TrackCompleted(engine::Object* reply);
+  // "ZPLoadingEvents::UserIDFetchCompleted": Initialize with the player's id
+  // (ZPUserDataManager::GetUserId), the social network's application id, the
+  // platform and the version name (ZPGenericUtils).
+  void UserIDFetched(engine::Object* unused);
 
   // Rebuilds the in-memory queue from the settings store (an absent or
   // unusable entry becomes an empty array).
@@ -103,6 +115,10 @@ class ZPInhouseErrorTracker : public engine::Object {
  private:
   ZPInhouseErrorTracker();
   ~ZPInhouseErrorTracker() override;
+  // Any thread: a report of these texts, in the dictionary form's field order
+  // or the text form's.
+  void queue(const std::string& tag, const std::string& message, const std::string& ownerId,
+             bool dictionaryOrder);
   void post(engine::Dictionary* params);
   engine::Array* storedQueue();
   void saveQueue();

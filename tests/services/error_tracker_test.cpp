@@ -21,6 +21,7 @@
 #include "LocalWorld.h"
 #include "LoopbackPeer.h"
 #include "TestSupport.h"
+#include "data/ZPUserDataManager.h"
 #include "engine/Engine.h"
 #include "framework/QNDErrorReporter.h"
 #include "framework/QNDFileSaverAdapter.h"
@@ -28,6 +29,7 @@
 #include "framework/QNDString.h"
 #include "framework/QNDTimer.h"
 #include "framework/QNDUserDefaults.h"
+#include "framework/ZPGenericUtils.h"
 #include "shell/DesktopFileSaver.h"
 #include "shell/JavaRegistry.h"
 
@@ -220,6 +222,67 @@ TEST_F(ErrorTracker, ReportsFromLowerLayersJoinTheQueueAlsoWhenMadeBeforeTheTrac
     EXPECT_EQ(field(requests[0], "owner_id"), "sheet");
     EXPECT_EQ(field(requests[1], "error_message"), "{}");
   });
+}
+
+// The user-data manager announcing the player's id initialises the tracker
+// (id without prefix, the social network's application id, platform and
+// version); reports through the reporter keep their form's field order.
+TEST_F(ErrorTracker, ThePlayersIdStartsDeliveryAndReportedFormsKeepTheirFieldOrder) {
+  auto body = [] {
+    LoopbackPeer peer(PeerScript::http(200, "OK"));
+    const char* utils = quandor::ZPGenericUtils::kJavaClass;
+    for (auto [method, value] : {std::pair<const char*, const char*>{"GetPlatform", "google"},
+                                 {"GetVersionName", "1.10"},
+                                 {"GetDeviceIdentifier", "vendor-1"},
+                                 {"GetAdvertisingIdentifier", "ad-1"},
+                                 {"GetFacebookAppID", "fb-app-7"}}) {
+      std::string text = value;
+      shell::JavaRegistry::add(utils, method, "()Ljava/lang/String;",
+                               [text](const shell::JavaArgs&) { return shell::JavaValue(text); });
+    }
+    QNDUserDefaults* settings = QNDUserDefaults::standardUserDefaults();
+    settings->setString("0042", "ZP_ID_KEY");
+    settings->setString("vendor-1", "vendorID");
+    settings->setString("ad-1", "advertiserID");
+    ZPInhouseErrorTracker* t = tracker(peer);
+    quandor::QNDErrorReporter::Report("User Data Read Failed", R"( {"data":{"a":[1]}})");
+    quandor::QNDErrorReporter::Report("Save User Data Failed", "Save User Data Failed for userID : gvb_9");
+    quandor::QNDErrorReporter::Report("Texture_Loading_Error", "{not json", "framework_textures");
+    frame();
+    EXPECT_FALSE(t->getReady());
+
+    zephrin::ZPUserDataManager* users = zephrin::ZPUserDataManager::GetInstance();
+    users->ResetForTesting();
+    users->setPreFix("gvb_");
+    users->SetFacebookID("9");
+    settings->setString("9", "ZP_FB_ID_KEY");
+    users->GetGameIDFromServer();  // the stored id still fits: announced at once
+    ASSERT_TRUE(drained(t));
+    EXPECT_TRUE(t->getReady());
+    std::vector<PeerRequest> requests = peer.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    auto keys = [](const PeerRequest& r) {
+      std::vector<std::string> out;
+      for (auto& kv : formFields(r.body)) out.push_back(kv.first);
+      return out;
+    };
+    const std::vector<std::string> dictionaryOrder{"error_tag", "owner_id", "error_message", "app_id",
+                                                   "user_id",   "version",  "platform"};
+    const std::vector<std::string> textOrder{"error_message", "error_tag", "owner_id", "app_id",
+                                             "user_id",       "version",   "platform"};
+    EXPECT_EQ(keys(requests[0]), dictionaryOrder);
+    EXPECT_EQ(field(requests[0], "error_message"), R"( {"data":{"a":[1]}})");
+    EXPECT_EQ(keys(requests[1]), textOrder);
+    EXPECT_EQ(keys(requests[2]), textOrder);
+    EXPECT_EQ(field(requests[2], "owner_id"), "framework_textures");
+    for (const PeerRequest& r : requests) {
+      EXPECT_EQ(field(r, "user_id"), "9");
+      EXPECT_EQ(field(r, "app_id"), "fb-app-7");
+      EXPECT_EQ(field(r, "platform"), "google");
+      EXPECT_EQ(field(r, "version"), "1.10");
+    }
+  };
+  IN_FRESH_PROCESS({ body(); });
 }
 
 TEST_F(ErrorTracker, ValuesArriveIntactWhateverTheyHold) {

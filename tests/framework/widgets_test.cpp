@@ -1,7 +1,12 @@
 // test-labels: gl
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "ScreenHarness.h"
+#include "display_test_support.h"
 #include "framework/QNDSpriteFrameCache.h"
 #include "framework/QNDTextureCache.h"
 #include "framework/widgets/BG.h"
@@ -46,9 +51,11 @@ TEST_F(Widgets, MeterCutsItsFrameToTheFractionAlongTheTypesEdge) {
     float x, y, w, h, offsetX, offsetY;  // draw rectangle and quad offset, design texels
   };
   // Bar: (0, 0, 100, 10) upright; Rot: (0, 10, 100, 20) stored rotated. Fraction 0.5.
+  // The rotated frame's picture width runs down the sheet: its right part
+  // (type 0) starts lower in the sheet, its left part (type 1) at the top.
   const Case cases[] = {
       {"Bar", 0, 50, 0, 50, 10, 50, 0}, {"Bar", 1, 0, 0, 50, 10, 0, 0},     {"Bar", 2, 0, 5, 100, 5, 0, 0},
-      {"Bar", 3, 0, 0, 100, 5, 0, 5},   {"Rot", 0, 0, 10, 50, 20, 0, 0},    {"Rot", 1, 0, 60, 50, 20, 50, 0},
+      {"Bar", 3, 0, 0, 100, 5, 0, 5},   {"Rot", 0, 0, 60, 50, 20, 50, 0},   {"Rot", 1, 0, 10, 50, 20, 0, 0},
       {"Rot", 2, 0, 10, 100, 10, 0, 0}, {"Rot", 3, 10, 10, 100, 10, 0, 10},
   };
   for (const Case& c : cases) {
@@ -91,6 +98,111 @@ TEST_F(Widgets, MeterShowsTheLeftOrRightQuarterWhereTheFullBarHasIt) {
   EXPECT_EQ(pixel(355, 210), (std::vector<uint8_t>{0, 255, 0, 255}));
   EXPECT_EQ(pixel(395, 210)[1], 255);
   EXPECT_EQ(pixel(344, 210), (std::vector<uint8_t>{0, 0, 0, 255})) << "the right 50 pixels only";
+}
+
+namespace {
+
+// The colour four bytes of a pixel read back hold, within a small tolerance.
+bool near(const uint8_t* px, displaytest::Colour c) {
+  const int want[4] = {c.r, c.g, c.b, c.a};
+  for (int i = 0; i < 4; ++i)
+    if (std::abs(px[i] - want[i]) > 2) return false;
+  return true;
+}
+
+std::string rgba(const uint8_t* px) {
+  return std::to_string(px[0]) + "," + std::to_string(px[1]) + "," + std::to_string(px[2]) + "," +
+         std::to_string(px[3]);
+}
+
+}  // namespace
+
+// One 40 x 20 bar picture (quarters red, green over blue, white) stored twice
+// in one sheet, upright and a quarter turn clockwise: each type must show the
+// same part of the picture in the same place from either frame.
+TEST_F(Widgets, MeterShowsTheSamePartOfARotatedFrameAsOfAnUprightOne) {
+  testsupport::TempDir dir;
+  displaytest::Canvas sheet(120, 80);  // HD pixels: 60 x 40 design texels
+  displaytest::paintFrame(sheet, 0, 0, 80, 40, false);
+  displaytest::paintFrame(sheet, 80, 0, 80, 40, true);
+  ASSERT_TRUE(sheet.save(dir.file("MeterTurn.png")));
+  ASSERT_TRUE(testsupport::writeFile(
+      dir.file("MeterTurn-hd.json"),
+      displaytest::sheetJson("MeterTurn.png",
+                             {{"MeterTurn/Up.png", 0, 0, 80, 40, 80, 40},
+                              {"MeterTurn/Turned.png", 80, 0, 80, 40, 80, 40, 0, 0, true}})));
+  struct Sheet {
+    std::string path;
+    explicit Sheet(std::string p) : path(std::move(p)) {
+      quandor::QNDTextureCache::LoadTexture(path, false, "png");
+      quandor::QNDSpriteFrameCache::GetInstance()->LoadSpriteFramesFromFile(path, false);
+    }
+    ~Sheet() {
+      quandor::QNDTextureCache::UnloadTexture("MeterTurn");
+      quandor::QNDSpriteFrameCache::GetInstance()->RemoveSpriteAnimationByName(path, false);
+    }
+  } loaded(dir.file("MeterTurn"));
+
+  using displaytest::Colour;
+  const Colour kBlack{0, 0, 0, 255};
+  struct Probe {
+    int x, y;  // window pixels from the frame's lower-left corner (the full frame is 80 x 40)
+    Colour colour;
+  };
+  struct Case {
+    int type;
+    Probe probes[3];  // two in the part shown, one in the part cut away
+  };
+  // Fraction 0.25: a quarter of the width (20 pixels) or of the height (10).
+  const Case cases[] = {
+      {0, {{70, 30, displaytest::kGreen}, {70, 10, displaytest::kWhite}, {30, 20, kBlack}}},
+      {1, {{10, 30, displaytest::kRed}, {10, 10, displaytest::kBlue}, {50, 20, kBlack}}},
+      {2, {{20, 5, displaytest::kBlue}, {60, 5, displaytest::kWhite}, {20, 24, kBlack}}},
+      {3, {{20, 35, displaytest::kRed}, {60, 35, displaytest::kGreen}, {20, 16, kBlack}}},
+  };
+  const int upX = 40, turnedX = 240, bottom = 400;  // the frames' lower-left corners
+  for (const Case& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.type));
+    clearFrame();
+    for (const char* name : {"MeterTurn/Up", "MeterTurn/Turned"}) {
+      auto* m = new MeterObject();
+      m->LoadFrameWithName(name);
+      m->SetTexture(quandor::QNDTextureCache::GetTextureWithName(m->GetTextureName()));
+      ASSERT_EQ(m->IsFrameRotated(), name == std::string("MeterTurn/Turned"));
+      m->SetPosition((m->IsFrameRotated() ? turnedX : upX) / 2, bottom / 2);
+      m->SetMeterTo(0.25f, c.type);
+      m->Draw();
+      m->release();
+    }
+    engine::Director::instance().saveScreenshot(testsupport::testOutputDir() + "/meter_rotated_type" +
+                                                std::to_string(c.type) + ".png");
+    for (int left : {upX, turnedX}) {
+      const char* which = left == upX ? "upright" : "rotated";
+      for (const Probe& p : c.probes) {
+        std::vector<uint8_t> px = pixel(left + p.x, bottom + p.y);
+        ASSERT_EQ(px.size(), 4u);
+        EXPECT_TRUE(near(px.data(), p.colour))
+            << which << " at " << p.x << "," << p.y << ": " << rgba(px.data());
+      }
+    }
+    // Pixel for pixel, over the whole footprint and a border of 4 (rows from
+    // the bottom up).
+    const int border = 4, w = 80 + 2 * border, h = 40 + 2 * border;
+    std::vector<uint8_t> up, turned;
+    ASSERT_TRUE(engine::GLView::readPixels(upX - border, bottom - border, w, h, up));
+    ASSERT_TRUE(engine::GLView::readPixels(turnedX - border, bottom - border, w, h, turned));
+    ASSERT_EQ(up.size(), turned.size());
+    int differing = 0;
+    for (int i = 0; i < w * h; ++i) {
+      const uint8_t* a = &up[static_cast<size_t>(i) * 4];
+      const uint8_t* b = &turned[static_cast<size_t>(i) * 4];
+      if (near(b, {a[0], a[1], a[2], a[3]})) continue;
+      if (differing++ == 0)
+        ADD_FAILURE() << "first difference at " << i % w - border << "," << i / w - border << ": upright "
+                      << rgba(a) << ", rotated " << rgba(b);
+    }
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 namespace {

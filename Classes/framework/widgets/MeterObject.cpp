@@ -16,8 +16,18 @@ struct Cut {
 };
 
 // By type, for frames stored upright and for frames stored rotated.
+//
+// A rotated frame is stored a quarter turn clockwise: the picture's left edge
+// is the top row of its region in the sheet and its top edge the region's
+// right column, so the picture's width runs down the sheet (y) and its height
+// from the bottom runs left to right (x). Keeping the picture's
+// right part (type 0) therefore moves the draw rectangle's y in by the cut,
+// and keeping its left part (type 1) leaves it in place; keeping the bottom
+// part (type 2) keeps the region's left columns, and keeping the top part
+// (type 3) moves x in. The quad offsets are those of the upright types, so
+// both kinds of frame show the same part in the same place.
 const Cut kUpright[4] = {{true, 'x', true}, {true, 0, false}, {false, 'y', false}, {false, 0, true}};
-const Cut kRotated[4] = {{true, 0, false}, {true, 'y', true}, {false, 0, false}, {false, 'x', true}};
+const Cut kRotated[4] = {{true, 'y', true}, {true, 0, false}, {false, 0, false}, {false, 'x', true}};
 
 }  // namespace
 

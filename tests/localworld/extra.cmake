@@ -12,3 +12,11 @@ endforeach()
 target_link_libraries(qnd_testsupport PUBLIC PkgConfig::JSONCPP PRIVATE PkgConfig::HTTPLIB)
 target_compile_definitions(qnd_testsupport PRIVATE QND_LOCALWORLD_BIN="$<TARGET_FILE:localworld>")
 add_dependencies(qnd_testsupport localworld)
+
+# The game server's tests play over the multiplayer client.
+foreach(_t ${_lw_tests})
+  get_filename_component(_base ${_t} NAME_WE)
+  if(_base MATCHES "^gameserver_")
+    target_link_libraries(localworld_${_base} PRIVATE localworld_gameserver qnd_testsupport)
+  endif()
+endforeach()

@@ -70,7 +70,7 @@ LocalWorld::LocalWorld(const std::string& fixturesDir) {
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
-  std::vector<std::string> args = {QND_LOCALWORLD_BIN, "--port", "0", "--db", dbPath()};
+  std::vector<std::string> args = {QND_LOCALWORLD_BIN, "--port", "0", "--game-port", "0", "--db", dbPath()};
   if (!fixturesDir.empty()) {
     args.push_back("--fixtures");
     args.push_back(fixturesDir);
@@ -87,11 +87,15 @@ LocalWorld::LocalWorld(const std::string& fixturesDir) {
     throw std::runtime_error(std::string("cannot start ") + QND_LOCALWORLD_BIN);
   }
   std::string line = readLine(out[0], kStartTimeoutMs);
-  // The program writes nothing more on standard output; the pipe can close.
-  close(out[0]);
   const std::string prefix = "listening on 127.0.0.1:";
   if (line.compare(0, prefix.size(), prefix) == 0) port_ = std::atoi(line.c_str() + prefix.size());
-  if (port_ <= 0) {
+  std::string gameLine = port_ > 0 ? readLine(out[0], kStartTimeoutMs) : "";
+  const std::string gamePrefix = "game server on 127.0.0.1:";
+  if (gameLine.compare(0, gamePrefix.size(), gamePrefix) == 0)
+    gamePort_ = std::atoi(gameLine.c_str() + gamePrefix.size());
+  // The program writes nothing more on standard output; the pipe can close.
+  close(out[0]);
+  if (port_ <= 0 || gamePort_ <= 0) {
     stop();
     throw std::runtime_error("the local world did not start: " + log());
   }

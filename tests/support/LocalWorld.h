@@ -1,7 +1,7 @@
 // The local world program as a child process, for integration tests.
 //
-// The constructor starts the program on a free loopback port ("--port 0") with
-// a fresh database in a temporary folder of its own, reads the "listening on"
+// The constructor starts the program on free loopback ports ("--port 0",
+// "--game-port 0") with a fresh database in a temporary folder of its own, reads the "listening on"
 // line from its standard output and returns once it listens; the request log
 // (its standard error) goes to a file in that folder. The destructor stops it
 // (SIGTERM, then SIGKILL after 5 s), waits for it and removes the folder.
@@ -32,6 +32,8 @@ class LocalWorld {
   LocalWorld& operator=(const LocalWorld&) = delete;
 
   int port() const { return port_; }
+  // The game server's TCP port (the multiplayer wire form).
+  int gamePort() const { return gamePort_; }
   pid_t pid() const { return pid_; }
   std::string baseUrl() const;          // "http://127.0.0.1:PORT"
   std::string backendUrl() const;       // baseUrl() + "/jsonrpc/v1/"
@@ -73,6 +75,7 @@ class LocalWorld {
   TempDir dir_;
   pid_t pid_ = -1;
   int port_ = -1;
+  int gamePort_ = -1;
 };
 
 }  // namespace testsupport

@@ -3,7 +3,9 @@
 //   localworld [--port N] [--db FILE] [--fixtures DIR]
 // --port 0 picks a free port. The first line on standard output is
 // "listening on 127.0.0.1:PORT"; the request log goes to standard error.
-// SIGINT or SIGTERM stops it.
+// --game-port N (0: a free port; default 9933) and --game-timing
+// "name=value,..." set the game server, announced as the second line,
+// "game server on 127.0.0.1:PORT". SIGINT or SIGTERM stops it.
 #include <signal.h>
 
 #include <cstdio>
@@ -12,11 +14,17 @@
 #include <string>
 #include <thread>
 
+#include "gameserver/GameControl.h"
+#include "gameserver/GameServer.h"
 #include "http/Server.h"
 
 namespace {
 
-void usage() { std::fprintf(stderr, "usage: localworld [--port N] [--db FILE] [--fixtures DIR]\n"); }
+void usage() {
+  std::fprintf(stderr,
+               "usage: localworld [--port N] [--db FILE] [--fixtures DIR]\n"
+               "                  [--game-port N] [--game-timing name=value,...]\n");
+}
 
 bool parsePort(const char* text, int& port) {
   char* end = nullptr;
@@ -31,6 +39,7 @@ bool parsePort(const char* text, int& port) {
 int main(int argc, char** argv) {
   localworld::ServerOptions options;
   options.fixturesDir = QND_LOCALWORLD_FIXTURES;
+  localworld::GameServerOptions gameOptions;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     bool hasValue = i + 1 < argc;
@@ -43,6 +52,17 @@ int main(int argc, char** argv) {
       options.dbPath = argv[++i];
     } else if (arg == "--fixtures" && hasValue) {
       options.fixturesDir = argv[++i];
+    } else if (arg == "--game-port" && hasValue) {
+      if (!parsePort(argv[++i], gameOptions.port)) {
+        std::fprintf(stderr, "localworld: bad game port %s\n", argv[i]);
+        return 2;
+      }
+    } else if (arg == "--game-timing" && hasValue) {
+      std::string why;
+      if (!localworld::parseTiming(gameOptions.timing, argv[++i], why)) {
+        std::fprintf(stderr, "localworld: %s\n", why.c_str());
+        return 2;
+      }
     } else {
       usage();
       return 2;
@@ -61,6 +81,9 @@ int main(int argc, char** argv) {
     localworld::Server server(options);
     int port = server.bind();
     std::printf("listening on %s:%d\n", options.host.c_str(), port);
+    localworld::GameServer game(server.world(), gameOptions);
+    localworld::installGameControl(server.http(), game);
+    std::printf("game server on %s:%d\n", gameOptions.host.c_str(), game.start());
     std::fflush(stdout);
     std::thread waiter([&] {
       int sig = 0;

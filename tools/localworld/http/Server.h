@@ -52,6 +52,8 @@ class Server {
 
   int port() const { return port_; }
   World& world() { return world_; }
+  // The HTTP server, to add routes before run().
+  httplib::Server& http() { return http_; }
   std::vector<std::string> methodNames() const { return backend_.methodNames(); }
 
  private:

@@ -58,6 +58,15 @@ class GameApplication::Launcher : public engine::Object {
   GameApplication* app_;
 };
 
+namespace {
+GameApplication::StartupHooks& startupHooks() {
+  static GameApplication::StartupHooks hooks;
+  return hooks;
+}
+}  // namespace
+
+void GameApplication::SetStartupHooks(StartupHooks hooks) { startupHooks() = std::move(hooks); }
+
 GameApplication::GameApplication() : launcher_(new Launcher(this)) {}
 
 GameApplication::~GameApplication() {
@@ -89,13 +98,17 @@ bool GameApplication::OnLaunchFinished() {
   // The device identifier, analytics, the player record, the in-app manager
   // and the loading stub are set up here once those components exist.
   quandor::JSONRPCClient::SetURL(QND_BACKEND_URL);
+  if (startupHooks().launched) startupHooks().launched();
   return true;
 }
 
 void GameApplication::LaunchGame() {
   engine::log("GameApplication::LaunchGame");
-  if (quandor::QNDScreenManager* manager = quandor::EngineUtils::GetInstance()->screenManager)
-    manager->AddScreen(new StartupLogoScreen("SablewindGamingLogo", "CorvessaGamingLogo"));
+  if (quandor::QNDScreenManager* manager = quandor::EngineUtils::GetInstance()->screenManager) {
+    const auto& splash = startupHooks().splash;
+    manager->AddScreen(splash ? splash("SablewindGamingLogo", "CorvessaGamingLogo")
+                              : new StartupLogoScreen("SablewindGamingLogo", "CorvessaGamingLogo"));
+  }
   auto* sound =
       dynamic_cast<engine::String*>(quandor::QNDUserDefaults::standardUserDefaults()->getObject("Sound"));
   const float volume = (!sound || sound->boolValue()) ? 1.0f : 0.0f;
@@ -109,12 +122,11 @@ void GameApplication::OnEnterBackground() {
   audio.pauseAllEffects();
   audio.pauseBackgroundMusic();
   engine::Director::instance().stopAnimation();
-  // The loading stub's background work and the record's save to the server
-  // follow here once those components exist.
+  if (startupHooks().enteredBackground) startupHooks().enteredBackground();
 }
 
 void GameApplication::OnEnterForeground() {
-  // The loading stub's return work comes first here once it exists.
+  if (startupHooks().enteringForeground) startupHooks().enteringForeground();
   engine::Director::instance().startAnimation();
   engine::AudioEngine& audio = engine::AudioEngine::instance();
   audio.resumeAllEffects();

@@ -14,14 +14,21 @@
 //
 // LaunchGame shows the start-up logos "SablewindGamingLogo" then
 // "CorvessaGamingLogo" (40 updates each, the second through a full-screen
-// change) and sets both audio volumes from the stored "Sound" flag (missing
-// means on).
+// change; the splash hook's screen when one is installed) and sets both audio volumes from the stored "Sound"
+// flag (missing means on).
 //
 // Main (GL) thread only. The destructor shuts the audio engine down.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "engine/Director.h"
 #include "engine/Object.h"
+
+namespace quandor {
+class QNDGameScreen;
+}
 
 // Also an engine object, so a host may hold it by reference count.
 class GameApplication : public engine::Application, public engine::Object {
@@ -37,6 +44,18 @@ class GameApplication : public engine::Application, public engine::Object {
   void OnEnterForeground() override;
   // The launch callback.
   void LaunchGame();
+
+  // The game's start-up, installed by the layers above this one before the
+  // launch (main thread). Each empty hook is skipped; without a splash hook
+  // the launch shows the two logos on plain screens.
+  struct StartupHooks {
+    std::function<void()> launched;  // last step of OnLaunchFinished
+    // The first screen: the logo layout first, then next (new reference).
+    std::function<quandor::QNDGameScreen*(const std::string& first, const std::string& next)> splash;
+    std::function<void()> enteredBackground;   // after the audio and animation paused
+    std::function<void()> enteringForeground;  // before the animation starts again
+  };
+  static void SetStartupHooks(StartupHooks hooks);
 
  private:
   // The engine object that the engine-wide state calls back for the launch.

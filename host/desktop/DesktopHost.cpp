@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -10,9 +11,11 @@
 
 #include "WindowInput.h"
 #include "engine/Audio.h"
+#include "engine/Clock.h"
 #include "engine/GLView.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "framework/JSONRPCClient.h"
 #include "framework/QNDActivityNatives.h"
 #include "shell/ApplicationPackage.h"
 #include "shell/DesktopDeviceUtils.h"
@@ -25,6 +28,32 @@ namespace host {
 const char* const kActivityClass = "com/corvessa/harlowtidebingo/HarlowTideBingo";
 
 namespace {
+
+// The system clock moved ahead by the script's "clock +S" lines.
+class ShiftedClock : public engine::Clock {
+ public:
+  // base: the clock in force when made (the system clock, never destroyed).
+  ShiftedClock() : base_(&engine::clock()) {}
+  void ahead(long long seconds) { offsetMs_ += seconds * 1000; }
+  int64_t wholeSeconds() const override { return base().wholeSeconds() + offsetMs_ / 1000; }
+  int64_t milliseconds() const override { return base().milliseconds() + offsetMs_; }
+  int64_t unixTime() const override { return base().unixTime() + offsetMs_ / 1000; }
+  engine::TimeOfDay timeOfDay() const override {
+    engine::TimeOfDay t = base().timeOfDay();
+    t.seconds += offsetMs_ / 1000;
+    return t;
+  }
+
+ private:
+  const engine::Clock& base() const { return *base_; }
+  const engine::Clock* base_;
+  std::atomic<int64_t> offsetMs_{0};
+};
+
+ShiftedClock& shiftedClock() {
+  static ShiftedClock* clock = new ShiftedClock();  // read by the timer thread until exit
+  return *clock;
+}
 
 // The frame as the view holds it just before the swap: RGBA8 rows from the
 // bottom up, as GL reads them.
@@ -144,6 +173,15 @@ void deliverScripted(const ScriptEvent& e, engine::Application& app, bool* pause
         app.OnEnterForeground();
       break;
     }
+    case ScriptEvent::Kind::NetworkOff:
+    case ScriptEvent::Kind::NetworkOn:
+      shell::setDesktopNetworkAvailable(e.kind == ScriptEvent::Kind::NetworkOn);
+      engine::log("desktop: network %s", e.kind == ScriptEvent::Kind::NetworkOn ? "on" : "off");
+      break;
+    case ScriptEvent::Kind::ClockAhead:
+      shiftedClock().ahead(e.seconds);
+      engine::log("desktop: clock moved %lld s ahead", e.seconds);
+      break;
   }
 }
 
@@ -220,11 +258,18 @@ int runDesktopHost(const HostOptions& options, engine::Application& app, const s
   engine::log("desktop: %s view of %d x %d pixels", windowed ? "window" : "headless",
               static_cast<int>(px.width), static_cast<int>(px.height));
 
+  for (const ScriptEvent& e : script)
+    if (e.kind == ScriptEvent::Kind::ClockAhead) engine::setClock(&shiftedClock());
+
   app.setOpenGLView(view);
   int status = 0;
   if (!app.OnLaunchFinished()) {
     engine::log("desktop: the application did not launch");
     status = 1;
+  }
+  if (!options.backend.empty()) {
+    quandor::JSONRPCClient::SetURL(options.backend + "/jsonrpc/v1/");
+    engine::log("desktop: backend %s", options.backend.c_str());
   }
 
   bool wantsLast = false;

@@ -78,6 +78,18 @@ bool parseLine(const std::vector<std::string>& t, ScriptEvent* e, std::string* w
     e->kind = verb == "pause" ? ScriptEvent::Kind::Pause : ScriptEvent::Kind::Resume;
     return true;
   }
+  if (verb == "network" && t.size() == 5 && (t[4] == "off" || t[4] == "on")) {
+    e->kind = t[4] == "off" ? ScriptEvent::Kind::NetworkOff : ScriptEvent::Kind::NetworkOn;
+    return true;
+  }
+  if (verb == "clock" && t.size() == 5) {
+    if (t[4].size() < 2 || t[4][0] != '+' || !parseWhole(t[4].substr(1), 1, &e->seconds)) {
+      *why = "clock wants +S, S whole seconds from 1";
+      return false;
+    }
+    e->kind = ScriptEvent::Kind::ClockAhead;
+    return true;
+  }
   *why = "unknown event \"" + verb + "\" (touch, down, move, up, key back, key home, pause, resume)";
   return false;
 }
@@ -179,6 +191,14 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions* options, s
       if (!value(&o.documentsDir)) return false;
     } else if (opt == "--package") {
       if (!value(&o.packagePath)) return false;
+    } else if (opt == "--backend") {
+      if (!value(&v)) return false;
+      if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+        *error = "--backend wants an http:// or https:// address, got " + v;
+        return false;
+      }
+      while (!v.empty() && v.back() == '/') v.pop_back();
+      o.backend = v;
     } else {
       *error = "unknown option " + opt;
       return false;
@@ -202,6 +222,8 @@ std::string hostUsage(const std::string& program) {
          "  --script FILE         scripted input (below)\n"
          "  --documents DIR       documents folder (default: the per-user data folder)\n"
          "  --package FILE        application package zip (default: the one built with the host)\n"
+         "  --backend URL         the local world's address: JSON-RPC at URL/jsonrpc/v1/, assets\n"
+         "                        at URL/assets (default: $QND_BACKEND, else the build's addresses)\n"
          "Input: the left mouse button is a finger; with Ctrl held when it goes down a\n"
          "second finger mirrors it about the window's centre (pinch). Escape is the back\n"
          "key, Home or F1 the home key; minimising the window pauses the game.\n"
@@ -210,6 +232,8 @@ std::string hostUsage(const std::string& program) {
          "  at frame N down|move|up X,Y [finger K]\n"
          "  at frame N key back | key home\n"
          "  at frame N pause | resume\n"
+         "  at frame N network off | network on\n"
+         "  at frame N clock +S                the clock moves S seconds ahead\n"
          "  # comment\n";
 }
 

@@ -10,6 +10,9 @@
 //   at frame N key home               the home key (as Home or F1)
 //   at frame N pause                  the application goes to the background
 //   at frame N resume                 ... and comes back
+//   at frame N network off|on         the device reports no network / network
+//   at frame N clock +S               the clock moves S seconds ahead (a stay
+//                                     in the background of that length)
 // Frames count the loop's ticks from 1, drawn or not (a paused application
 // draws nothing but the ticks go on). Events of frame N are delivered after
 // the window's own events and before frame N is drawn, in file order.
@@ -25,12 +28,13 @@
 namespace host {
 
 struct ScriptEvent {
-  enum class Kind { Tap, Down, Move, Up, BackKey, HomeKey, Pause, Resume };
+  enum class Kind { Tap, Down, Move, Up, BackKey, HomeKey, Pause, Resume, NetworkOff, NetworkOn, ClockAhead };
   long long frame = 0;
   Kind kind = Kind::Tap;
   float x = 0, y = 0;
   int finger = 0;
-  int line = 0;  // where it was written, for log lines
+  long long seconds = 0;  // ClockAhead
+  int line = 0;           // where it was written, for log lines
 };
 
 // Parses a whole script. On success the events are in delivery order (by
@@ -53,6 +57,10 @@ struct HostOptions {
   std::string scriptPath;
   std::string documentsDir;  // "" : the per-user documents folder
   std::string packagePath;   // "" : the package built with the host
+  // "" : the build's addresses. Else the local world's base address
+  // ("http://127.0.0.1:PORT"): the JSON-RPC backend at "/jsonrpc/v1/" and the
+  // asset server at "/assets". Also from $QND_BACKEND when not given.
+  std::string backend;
   bool help = false;
 };
 

@@ -1,10 +1,38 @@
 // harlowtide-desktop: Harlow Tide Bingo on the desktop (see README.md here).
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "DesktopHost.h"
 #include "HostConfig.h"
+#include "data/GameUtil.h"
+#include "data/ZPLoadingStub.h"
+#include "engine/Log.h"
+#include "engine/String.h"
 #include "framework/GameApplication.h"
+#include "framework/QNDNotificationCenter.h"
+
+namespace {
+
+// Logs what the start-up does, for runs that are read afterwards: each value
+// the loading bar is given, in order, and the end of the loading road.
+class StartupTrace : public engine::Object {
+ public:
+  StartupTrace() {
+    quandor::QNDNotificationCenter::sharedNotificationCenter()->addObserver(
+        this, ENGINE_OBJECT_HANDLER(StartupTrace::bar), zephrin::ZPLoadingStub::kUpdateLoadingBar);
+  }
+  ~StartupTrace() override {
+    quandor::QNDNotificationCenter::sharedNotificationCenter()->removeObserver(
+        this, zephrin::ZPLoadingStub::kUpdateLoadingBar);
+  }
+  void bar(engine::Object* value) {
+    auto* text = dynamic_cast<engine::String*>(value);
+    engine::log("startup: loading bar %s", text ? text->getCString() : "?");
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   host::HostOptions options;
@@ -17,8 +45,25 @@ int main(int argc, char** argv) {
     std::fputs(host::hostUsage(argv[0]).c_str(), stdout);
     return 0;
   }
+  if (options.backend.empty()) {
+    const char* env = std::getenv("QND_BACKEND");
+    if (env && *env) {
+      const char* argvEnv[] = {argv[0], "--backend", env};
+      host::HostOptions fromEnv;
+      if (!host::parseHostOptions(3, argvEnv, &fromEnv, &error)) {
+        std::fprintf(stderr, "QND_BACKEND: %s\n", error.c_str());
+        return 2;
+      }
+      options.backend = fromEnv.backend;
+    }
+  }
+  if (!options.backend.empty()) gvb::GameUtil::SetAssetServerBase(options.backend + "/assets");
+
+  zephrin::ZPLoadingStub::InstallApplicationHooks();
+  auto* trace = new StartupTrace();
   auto* app = new GameApplication();
   int status = host::runDesktopHost(options, *app, QND_DEFAULT_PACKAGE);
   app->release();
+  trace->release();
   return status;
 }

@@ -503,11 +503,12 @@ const std::vector<Probe> kCorvessa = {{"background", 20, 20, kCorvessaTop},
 
 TEST(HostRun, ShowsBothLogosThenTheExitPopupOnTheBackKey) {
   // The first logo shows for 40 updates, then the change to the second fades
-  // out and in (25 frames each); the back key then opens the popup.
+  // out and in (25 frames each); the back key then opens the popup, before
+  // the second logo's own 40 updates lead on to the login choice.
   HostRunResult run =
-      runHost("at frame 140 key back\n",
-              {"--frames", "160", "--screenshot-at", "20:" + shotPath("splash_sablewind"), "--screenshot-at",
-               "130:" + shotPath("splash_corvessa"), "--screenshot", shotPath("exit_popup")});
+      runHost("at frame 110 key back\n",
+              {"--frames", "125", "--screenshot-at", "20:" + shotPath("splash_sablewind"), "--screenshot-at",
+               "105:" + shotPath("splash_corvessa"), "--screenshot", shotPath("exit_popup")});
   ASSERT_EQ(run.status, 0) << run.output;
   expectProbes(shotPath("splash_sablewind"), kSablewind);
   expectProbes(shotPath("splash_corvessa"), kCorvessa);
@@ -518,7 +519,7 @@ TEST(HostRun, ShowsBothLogosThenTheExitPopupOnTheBackKey) {
                                         {"Ok button", 480, 430, {80, 200, 80}},
                                         {"Close button", 768, 112, {255, 255, 255}}});
   EXPECT_GT(whitePixels(shotPath("exit_popup"), 340, 230, 620, 370), 2000) << "no question text";
-  EXPECT_NE(run.output.find("desktop: frame 160 written"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("desktop: frame 125 written"), std::string::npos) << run.output;
 }
 
 TEST(HostRun, CloseButtonRemovesThePopup) {

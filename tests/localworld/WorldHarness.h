@@ -40,8 +40,10 @@ inline Json::Value params(const std::string& jsonArray) {
 
 class WorldHarness {
  public:
-  explicit WorldHarness(const std::string& fixtures = QND_LOCALWORLD_FIXTURES, FILE* log = nullptr) {
+  explicit WorldHarness(const std::string& fixtures = QND_LOCALWORLD_FIXTURES, FILE* log = nullptr,
+                        const std::string& assets = "") {
     localworld::ServerOptions o;
+    o.assetsDir = assets;
     o.port = 0;
     o.dbPath = dir_.file("world.sqlite");
     o.fixturesDir = fixtures;

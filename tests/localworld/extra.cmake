@@ -13,6 +13,13 @@ target_link_libraries(qnd_testsupport PUBLIC PkgConfig::JSONCPP PRIVATE PkgConfi
 target_compile_definitions(qnd_testsupport PRIVATE QND_LOCALWORLD_BIN="$<TARGET_FILE:localworld>")
 add_dependencies(qnd_testsupport localworld)
 
+# The asset server's test reads the sample rooms the build generates.
+if(TARGET localworld_assets_test)
+  target_compile_definitions(localworld_assets_test PRIVATE QND_WORLD_ASSETS="${QND_WORLD_ASSETS}")
+  target_link_libraries(localworld_assets_test PRIVATE qnd_framework)
+  add_dependencies(localworld_assets_test qnd_app_package)
+endif()
+
 # The game server's tests play over the multiplayer client.
 foreach(_t ${_lw_tests})
   get_filename_component(_base ${_t} NAME_WE)

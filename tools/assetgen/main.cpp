@@ -1,11 +1,15 @@
 // assetgen: builds the application package's generated files from the small
 // descriptions committed under assets/ (see README.md beside this file).
 //
-//   assetgen --source DIR --fonts DIR --out DIR
+//   assetgen --source DIR --fonts DIR --out DIR [--rooms-out ROOMS]
 //
 // Reads DIR/layouts, DIR/images, DIR/fonts and DIR/sounds (*.json each), copies
 // DIR/files/** as they are, and writes everything into the output folder,
-// which becomes the package's "assets/" folder. Exits 1 with a message naming
+// which becomes the package's "assets/" folder. With --rooms-out, each
+// DIR/rooms/*.json becomes ROOMS/bundles/<bundle>/ (the files of the room's
+// bundle), ROOMS/files/rooms/<icon> and ROOMS/records/<room>.json (its
+// bundle's name and its room list entry), and DIR/world/*.json the pictures
+// under ROOMS/files/ that the game data names. Exits 1 with a message naming
 // the description when one is malformed or a font cannot be read.
 #include <json/json.h>
 
@@ -212,8 +216,7 @@ int tallPhoneX(int x, const std::string& anchor) {
   throw Failure("\"anchor\" must be left, center or right");
 }
 
-void buildLayout(const fs::path& description, const fs::path& out) {
-  Json::Value d = readJson(description);
+void buildLayoutFrom(const Json::Value& d, const fs::path& out) {
   std::string screen = text(d, "screenName");
   if (screen.empty()) throw Failure("\"screenName\" is missing");
   std::string layout = text(d, "layout", screen);
@@ -297,11 +300,14 @@ void buildLayout(const fs::path& description, const fs::path& out) {
   }
 }
 
+void buildLayout(const fs::path& description, const fs::path& out) {
+  buildLayoutFrom(readJson(description), out);
+}
+
 // ---------------------------------------------------------------------------
 // Single pictures
 
-void buildImage(const fs::path& description, const fs::path& out) {
-  Json::Value d = readJson(description);
+void buildImageFrom(const Json::Value& d, const fs::path& out) {
   std::string file = text(d, "file");
   const Json::Value& size = d["size"];
   if (file.empty() || !size.isArray() || size.size() != 2)
@@ -310,6 +316,10 @@ void buildImage(const fs::path& description, const fs::path& out) {
   Canvas canvas(w, h, number(d, "scale", 1));
   paintArt(canvas, d["art"], w, h);
   writePng(out / file, canvas);
+}
+
+void buildImage(const fs::path& description, const fs::path& out) {
+  buildImageFrom(readJson(description), out);
 }
 
 // ---------------------------------------------------------------------------
@@ -387,8 +397,7 @@ void putLE(std::string& s, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-void buildSounds(const fs::path& description, const fs::path& out) {
-  Json::Value d = readJson(description);
+void buildSoundsFrom(const Json::Value& d, const fs::path& out) {
   const Json::Value& sounds = d["sounds"];
   if (!sounds.isArray()) throw Failure("\"sounds\" must be a list");
   for (const Json::Value& s : sounds) {
@@ -429,6 +438,78 @@ void buildSounds(const fs::path& description, const fs::path& out) {
   }
 }
 
+void buildSounds(const fs::path& description, const fs::path& out) {
+  buildSoundsFrom(readJson(description), out);
+}
+
+// ---------------------------------------------------------------------------
+// Rooms: each description becomes one bundle folder (zipped by the build),
+// the room's icon and its record for the room list.
+
+bool plainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos;
+}
+
+// Pictures the game data names, served by the local world's asset server:
+// {"images": [picture descriptions whose "file" is a relative path]}.
+void buildWorldImages(const fs::path& description, const fs::path& out) {
+  Json::Value d = readJson(description);
+  if (!d["images"].isArray()) throw Failure("\"images\" must be a list");
+  for (const Json::Value& image : d["images"]) {
+    const std::string file = text(image, "file");
+    std::stringstream parts(file);
+    for (std::string part; std::getline(parts, part, '/');)
+      if (!plainFileName(part)) throw Failure("\"" + file + "\" is not a relative path of plain names");
+    fs::create_directories((out / file).parent_path());
+    buildImageFrom(image, out);
+  }
+}
+
+void buildRoom(const fs::path& description, const fs::path& out) {
+  Json::Value d = readJson(description);
+  const Json::Value& record = d["record"];
+  if (!record.isObject()) throw Failure("\"record\" must be an object (the room list entry)");
+  const std::string prefix = text(record, "prefix");
+  const std::string bundle = text(d, "bundle");
+  if (prefix.empty() || !plainFileName(bundle) || fs::path(bundle).extension() != ".zip")
+    throw Failure("needs \"record\".\"prefix\" and \"bundle\": a plain file name ending in \".zip\"");
+  const fs::path stage = out / "bundles" / fs::path(bundle).stem();
+  fs::remove_all(stage);
+  fs::create_directories(stage);
+
+  // Layouts: screen names get the room's prefix unless shared by every room.
+  for (const Json::Value& layout : d["layouts"]) {
+    Json::Value l = layout;
+    if (!l["shared"].asBool()) l["screenName"] = prefix + text(l, "screenName");
+    l.removeMember("shared");
+    buildLayoutFrom(l, stage);
+  }
+  if (d["sounds"].isArray()) {
+    Json::Value s(Json::objectValue);
+    s["sounds"] = d["sounds"];
+    buildSoundsFrom(s, stage);
+  }
+  if (!d["soundConfig"].isObject()) throw Failure("\"soundConfig\" must be an object");
+  writeText(stage / (prefix + "SoundConfig.json"), jsonText(d["soundConfig"]));
+
+  Json::Value entry = record;
+  entry["assetUrl"] = "/rooms/" + bundle;
+  if (d["icon"].isObject()) {
+    Json::Value icon = d["icon"];
+    const std::string file = text(icon, "file");
+    if (!plainFileName(file)) throw Failure("\"icon\".\"file\" must be a plain file name");
+    fs::create_directories(out / "files" / "rooms");
+    buildImageFrom(icon, out / "files" / "rooms");
+    entry["iconUrl"] = "/rooms/" + file;
+  }
+  Json::Value meta(Json::objectValue);
+  meta["bundle"] = bundle;
+  meta["record"] = entry;
+  fs::create_directories(out / "records");
+  writeText(out / "records" / description.filename(), jsonText(meta));
+}
+
 // ---------------------------------------------------------------------------
 
 std::vector<fs::path> descriptions(const fs::path& folder) {
@@ -454,7 +535,7 @@ void copyFiles(const fs::path& from, const fs::path& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path source, out;
+  fs::path source, out, roomsOut;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string opt = argv[i];
     if (opt == "--source")
@@ -463,6 +544,8 @@ int main(int argc, char** argv) {
       out = argv[i + 1];
     else if (opt == "--fonts")
       g_fontDir = argv[i + 1];
+    else if (opt == "--rooms-out")
+      roomsOut = argv[i + 1];
   }
   if (source.empty() || out.empty() || g_fontDir.empty()) {
     std::fprintf(stderr, "usage: assetgen --source DIR --fonts DIR --out DIR\n");
@@ -486,6 +569,22 @@ int main(int argc, char** argv) {
       }
     }
     copyFiles(source / "files", out);
+    if (!roomsOut.empty()) {
+      for (const fs::path& d : descriptions(source / "world")) {
+        try {
+          buildWorldImages(d, roomsOut / "files");
+        } catch (const std::exception& e) {
+          throw Failure(d.string() + ": " + e.what());
+        }
+      }
+      for (const fs::path& d : descriptions(source / "rooms")) {
+        try {
+          buildRoom(d, roomsOut);
+        } catch (const std::exception& e) {
+          throw Failure(d.string() + ": " + e.what());
+        }
+      }
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "assetgen: %s\n", e.what());
     return 1;

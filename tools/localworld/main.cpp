@@ -1,6 +1,6 @@
 // The local world: every server the game talks to, on loopback, for tests and
 // desktop runs. Usage:
-//   localworld [--port N] [--db FILE] [--fixtures DIR]
+//   localworld [--port N] [--db FILE] [--fixtures DIR] [--assets DIR]
 // --port 0 picks a free port. The first line on standard output is
 // "listening on 127.0.0.1:PORT"; the request log goes to standard error.
 // --game-port N (0: a free port; default 9933) and --game-timing
@@ -22,7 +22,7 @@ namespace {
 
 void usage() {
   std::fprintf(stderr,
-               "usage: localworld [--port N] [--db FILE] [--fixtures DIR]\n"
+               "usage: localworld [--port N] [--db FILE] [--fixtures DIR] [--assets DIR]\n"
                "                  [--game-port N] [--game-timing name=value,...]\n");
 }
 
@@ -39,6 +39,7 @@ bool parsePort(const char* text, int& port) {
 int main(int argc, char** argv) {
   localworld::ServerOptions options;
   options.fixturesDir = QND_LOCALWORLD_FIXTURES;
+  options.assetsDir = QND_LOCALWORLD_ASSETS;
   localworld::GameServerOptions gameOptions;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
       options.dbPath = argv[++i];
     } else if (arg == "--fixtures" && hasValue) {
       options.fixturesDir = argv[++i];
+    } else if (arg == "--assets" && hasValue) {
+      options.assetsDir = argv[++i];
     } else if (arg == "--game-port" && hasValue) {
       if (!parsePort(argv[++i], gameOptions.port)) {
         std::fprintf(stderr, "localworld: bad game port %s\n", argv[i]);

@@ -25,11 +25,23 @@ Json::Value getGameData(World& world, const Json::Value& params) {
   return result;
 }
 
+// [window size "WxH", OS, version name, player] -> {"machines": [room records]}
+Json::Value getBingoMachineConfig(World& world, const Json::Value& params) {
+  textParam(params, 0, "window size", true);
+  textParam(params, 1, "OS", true);
+  textParam(params, 2, "version", true);
+  textParam(params, 3, "player id", true);
+  Json::Value result(Json::objectValue);
+  result["machines"] = world.assets().machines();
+  return result;
+}
+
 }  // namespace
 
 void addGameDataMethods(MethodTable& table) {
   table["GameData.getGameConfig"] = {2, getGameConfig};
   table["GameData.getGameData"] = {0, getGameData};
+  table["GameData.getBingoMachineConfig"] = {3, getBingoMachineConfig};
 }
 
 }  // namespace localworld

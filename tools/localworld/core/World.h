@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "core/Accounts.h"
+#include "core/AssetStore.h"
 #include "core/Database.h"
 #include "core/ErrorReports.h"
 #include "core/Fixtures.h"
@@ -26,6 +27,10 @@ class World {
   World(const std::string& dbPath, const std::string& fixturesDir);
 
   const Fixtures& fixtures() const { return fixtures_; }
+  // The asset server's files and the room list (none until set). Set once,
+  // before serving; read without the lock.
+  const AssetStore& assets() const { return assets_; }
+  void setAssets(AssetStore assets) { assets_ = std::move(assets); }
 
   // Runs fn(World&) with the lock held; fn may use the stores below and open
   // a Transaction on db().
@@ -66,6 +71,7 @@ class World {
   std::mutex mutex_;
   Database db_;
   Fixtures fixtures_;
+  AssetStore assets_;
   Records records_{db_};
   Ledger ledger_{db_};
   Accounts accounts_{db_};

@@ -13,7 +13,9 @@ Server::Server(const ServerOptions& options)
   http_.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   http_.set_payload_max_length(options_.maxBodyBytes);
   http_.set_keep_alive_timeout(2);
+  world_.setAssets(AssetStore::load(options_.assetsDir));
   front_.install(http_);
+  assets_.install(http_);
   control_.install(http_);
   FILE* log = options_.log;
   http_.set_logger([log](const httplib::Request& req, const httplib::Response& res) {

@@ -20,6 +20,7 @@
 #include "control/Control.h"
 #include "control/Faults.h"
 #include "core/World.h"
+#include "http/AssetServer.h"
 #include "http/HttpFront.h"
 
 namespace localworld {
@@ -29,6 +30,8 @@ struct ServerOptions {
   int port = 18080;
   std::string dbPath = "localworld.sqlite";
   std::string fixturesDir;
+  // The asset server's folder and room list ("": none).
+  std::string assetsDir;
   // Requests with a longer body are refused with 413.
   size_t maxBodyBytes = 1 << 20;
   // Where the request log goes; nullptr for none. Not owned.
@@ -66,6 +69,7 @@ class Server {
   httplib::Server http_;
   HttpFront front_{world_, backend_, faults_, calls_, pause_};
   Control control_{world_, faults_, calls_};
+  AssetServer assets_{world_};
   int port_ = -1;
 };
 

@@ -67,7 +67,9 @@ class PackageScope {
       EXPECT_EQ(zipOpenNewFileInZip64(zf, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                       Z_DEFAULT_COMPRESSION, 0),
                 ZIP_OK);
-      if (!bytes.empty()) EXPECT_EQ(zipWriteInFileInZip(zf, bytes.data(), unsigned(bytes.size())), ZIP_OK);
+      if (!bytes.empty()) {
+        EXPECT_EQ(zipWriteInFileInZip(zf, bytes.data(), unsigned(bytes.size())), ZIP_OK);
+      }
       EXPECT_EQ(zipCloseFileInZip(zf), ZIP_OK);
     }
     EXPECT_EQ(zipClose(zf, nullptr), ZIP_OK);

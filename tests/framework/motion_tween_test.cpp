@@ -104,7 +104,9 @@ TEST_F(MotionTween, FilesThatGiveNoTween) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.text) ASSERT_TRUE(testsupport::writeFile(c.path, c.text));
+    if (c.text) {
+      ASSERT_TRUE(testsupport::writeFile(c.path, c.text));
+    }
     testing::internal::CaptureStdout();
     EXPECT_EQ(load(c.path), nullptr);
     std::string out = testing::internal::GetCapturedStdout();

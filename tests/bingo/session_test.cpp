@@ -463,5 +463,112 @@ TEST_F(Session, ChatBetweenTwoClients) {
   other->release();
 }
 
+TEST_F(Session, BalanceCommandsTakeTheRoomVariantWhileARoomIsJoined) {
+  login();
+  struct Case {
+    std::function<void()> call;
+    const char* zoneCmd;
+    const char* roomCmd;
+    const char* key;
+    int value;
+  };
+  const std::vector<Case> cases = {
+      {[&] { s->RefreshServerData(); }, "SYNCOINS", "SYNCOINSG", nullptr, 0},
+      {[&] { s->DoAddCoins(25); }, "ACOINS", "ACOINSG", "coins", 25},
+      {[&] { s->DoAddEnergy(4); }, "AENERGY", "AENERGYG", "energy", 4},
+      {[&] { s->DoDeductCoins(9); }, "DCOINS", "DCOINSG", "coins", 9},
+      {[&] { s->DoSendHeartBeat(); }, "PING", "PINGG", nullptr, 0},
+  };
+  for (const Case& c : cases) c.call();
+  joinWithCards(1);
+  for (const Case& c : cases) c.call();
+  ASSERT_TRUE(until([&] { return sent("PINGG").size() == 1; }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zoneCmd);
+    const auto zone = sent(c.zoneCmd);
+    const auto room = sent(c.roomCmd);
+    ASSERT_EQ(zone.size(), 1u);
+    ASSERT_EQ(room.size(), 1u);
+    EXPECT_EQ(zone[0].cmd, "gildvanezone");
+    EXPECT_EQ(zone[0].roomId, -1);
+    EXPECT_EQ(room[0].cmd, "gildvane");
+    EXPECT_EQ(room[0].roomId, 7);
+    if (c.key) {
+      EXPECT_EQ(zone[0].params->GetInt(c.key), c.value);
+      EXPECT_EQ(room[0].params->GetInt(c.key), c.value);
+    }
+  }
+}
+
+TEST_F(Session, LeavingARunningGameCompletesOnTheServersReply) {
+  login();
+  joinWithCards(1);
+  const std::size_t connecting = rec.count("ZPNetworkEventsConnectingToServer");
+  s->DoLeaveCurrentGame();
+  ASSERT_TRUE(until([&] { return sent("USER_EXIT").size() == 1; }));
+  EXPECT_EQ(sent("USER_EXIT")[0].roomId, 7);
+  EXPECT_EQ(rec.count("ZPNetworkEventsConnectingToServer"), connecting + 1);
+  EXPECT_EQ(rec.count("QNDGVBGamePlayEventsOnPlayerExitGame"), 0u);
+  auto reply = cmd("userdataonexit");
+  auto info = mp::DataObject::Create();
+  info->PutInt("coins", 10);
+  info->PutInt("xp", 2);
+  info->PutInt("energy", 3);
+  info->PutInt("totalBingos", 1);
+  reply->PutDataObject("playerInfo", info);
+  pushAndSettle(reply);
+  EXPECT_EQ(rec.texts("QNDGVBGamePlayEventsOnPlayerDataUpdate"),
+            (std::vector<std::string>{"coins=10;xp=2;energy=3;totalBingos=1;"}));
+  EXPECT_EQ(rec.count("QNDGVBGamePlayEventsOnPlayerExitGame"), 1u);
+  EXPECT_FALSE(s->GetCurrentRoom());
+  EXPECT_EQ(s->GetBingoGameData()->GetCards()->count(), 0u);
+}
+
+TEST_F(Session, PrivateMessagesFromOthersOnly) {
+  login();
+  for (int senderId : {1, 99}) {  // 1 is the session's own user
+    codec::ServerEvent ev;
+    ev.type = mp::EventType::PRIVATE_MESSAGE;
+    ev.user = boost::make_shared<mp::User>(senderId, senderId == 1 ? "ZP_123" : "Rosa");
+    ev.message = "hey";
+    ev.params = mp::DataObject::Create();
+    ev.params->PutUtfString("senderName", senderId == 1 ? "me" : "Rosa");
+    ev.params->PutUtfString("message", "hey");
+    peer.pushAll(ev);
+  }
+  settle();
+  EXPECT_EQ(rec.count("QNDGVBGamePlayEventsOnPlayerChatUpdate"), 1u);
+}
+
+TEST_F(Session, DeviceNetworkLossAndReturn) {
+  login();
+  joinWithCards(1);
+  s->NotifyConnectionLost();
+  EXPECT_FALSE(s->GetConnectionStatus());
+  s->DoAddCoins(5);  // dropped
+  // The socket is still up: the game in progress is abandoned.
+  s->NotifyConnectionGain();
+  EXPECT_TRUE(s->GetConnectionStatus());
+  EXPECT_FALSE(s->GetCurrentRoom());
+  EXPECT_TRUE(sent("ACOINSG").empty());
+  // With the socket gone, the client is rebuilt instead.
+  peer.dropAll();
+  ASSERT_TRUE(until([&] { return rec.count("QNDGVBGamePlayEventsOnConnectionLost") == 1; }));
+  s->NotifyConnectionGain();
+  frames(*s);
+  EXPECT_EQ(rec.count("QNDGVBGamePlayEventsOnConnectionLost"), 2u);
+  EXPECT_FALSE(s->GetConnectionStatus());
+}
+
+TEST_F(Session, TunnellingSwitchesOnceAndCarriesToNewClients) {
+  EXPECT_FALSE(s->GetClient()->IsBlueBoxOn());
+  s->EnableBlueBox();
+  EXPECT_TRUE(s->GetClient()->IsBlueBoxOn());
+  s->init();
+  EXPECT_TRUE(s->GetClient()->IsBlueBoxOn());
+  s->EnableBlueBox();
+  EXPECT_TRUE(s->GetClient()->IsBlueBoxOn());
+}
+
 }  // namespace
 }  // namespace bingotest

@@ -24,3 +24,9 @@ if(TARGET framework_host_run_test)
     QND_APP_PACKAGE="${QND_APP_PACKAGE}")
   add_dependencies(framework_host_run_test harlowtide-desktop qnd_app_package)
 endif()
+
+# The start-up runs the host against the local world.
+if(TARGET framework_startup_run_test)
+  target_compile_definitions(framework_startup_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
+  add_dependencies(framework_startup_run_test harlowtide-desktop qnd_app_package localworld)
+endif()

@@ -65,6 +65,7 @@ struct Session : std::enable_shared_from_this<Session> {
   mp::codec::FrameReader reader;
   char buffer[64 * 1024];
   std::deque<std::string> outbox;
+  std::string inflight;  // being written
   std::size_t queued = 0;
   bool writing = false, closed = false;
   std::string peer;
@@ -224,7 +225,12 @@ void Protocol::close(const SessionPtr& session, const char* why) {
 void Protocol::write(const SessionPtr& session, std::string bytes) {
   if (session->closed || bytes.empty()) return;
   session->queued += bytes.size();
-  if (session->queued > kMaxQueuedBytes) return close(session, "not reading its pushes");
+  if (session->queued > kMaxQueuedBytes) {
+    // Closed from the loop, not here: the caller may be walking the room's players.
+    session->outbox.clear();
+    boost::asio::post(s_.io, [this, session] { close(session, "not reading its pushes"); });
+    return;
+  }
   session->outbox.push_back(std::move(bytes));
   flush(session);
 }
@@ -232,13 +238,16 @@ void Protocol::write(const SessionPtr& session, std::string bytes) {
 void Protocol::flush(const SessionPtr& session) {
   if (session->writing || session->outbox.empty() || session->closed) return;
   session->writing = true;
-  boost::asio::async_write(session->socket, boost::asio::buffer(session->outbox.front()),
+  // Everything queued goes out in one write.
+  session->inflight.clear();
+  for (auto& bytes : session->outbox) session->inflight += bytes;
+  session->outbox.clear();
+  boost::asio::async_write(session->socket, boost::asio::buffer(session->inflight),
                            [this, session](const boost::system::error_code& ec, std::size_t) {
                              session->writing = false;
                              if (session->closed) return;
                              if (ec) return close(session, "write failed");
-                             session->queued -= session->outbox.front().size();
-                             session->outbox.pop_front();
+                             session->queued -= session->inflight.size();
                              flush(session);
                            });
 }
@@ -846,6 +855,7 @@ void Protocol::accept(Room& room, Player& player) {
 void Protocol::endRound(Room& room) {
   if (room.state == game::kCompleted) return;
   room.state = game::kCompleted;
+  s_.roundsCompleted++;
   room.round++;  // no further step of this round runs
   room.timerHandle->cancel();
   s_.log("round completed in %s: %zu numbers, ranks %zu", room.name.c_str(), room.called.size(),
@@ -951,6 +961,7 @@ Json::Value GameServer::State::describe() {
   Json::Value v(Json::objectValue);
   v["port"] = port;
   v["maintenance"] = faults.maintenance;
+  v["roundsCompleted"] = static_cast<Json::Int64>(roundsCompleted);
   v["timing"] = timingJson(options.timing);
   v["players"] = Json::Value(Json::arrayValue);
   for (auto& s : sessions)

@@ -111,6 +111,7 @@ struct GameServer::State {
   std::mt19937 random{20240611u};
   game::Faults faults;
   std::vector<game::Claim> claims;
+  long roundsCompleted = 0;
 
   void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -5,6 +5,8 @@
 // time; the whole program takes about 10 s.
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <set>
@@ -154,22 +156,28 @@ Result run(int clients, double seconds) {
     });
     std::vector<std::unique_ptr<BotClient>> bots;
     for (const auto& n : names) bots.push_back(std::make_unique<BotClient>(port, n));
+    // The clients are pumped by a few threads, each its own share, so the
+    // figure is the server's and not one pumping thread's.
+    std::atomic<bool> done{false};
+    std::vector<std::thread> pumps;
+    const int threads = std::max(1, std::min(clients, 8));
+    for (int t = 0; t < threads; ++t)
+      pumps.emplace_back([&, t] {
+        while (!done) {
+          for (std::size_t i = t; i < bots.size(); i += threads) bots[i]->pump();
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+      });
     // Warm up for a fifth of the time, then count.
-    auto start = std::chrono::steady_clock::now();
-    auto until = [&](double s) { return start + std::chrono::microseconds(static_cast<long>(s * 1e6)); };
-    long base = -1;
-    auto countFrom = until(seconds / 5), end = until(seconds * 6 / 5);
-    std::chrono::steady_clock::time_point counted;
-    while (std::chrono::steady_clock::now() < end) {
-      for (auto& b : bots) b->pump();
-      if (base < 0 && std::chrono::steady_clock::now() >= countFrom) {
-        base = roundsOf(server);
-        counted = std::chrono::steady_clock::now();
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    auto ms = [](double s) { return std::chrono::milliseconds(static_cast<long>(s * 1000)); };
+    std::this_thread::sleep_for(ms(seconds / 5));
+    long base = roundsOf(server);
+    auto counted = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(ms(seconds));
     result.rounds = roundsOf(server) - base;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - counted).count();
+    done = true;
+    for (auto& t : pumps) t.join();
     for (auto& b : bots) b->stop();
     server.stop();
   }

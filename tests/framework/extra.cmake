@@ -27,6 +27,7 @@ endif()
 
 # The start-up runs the host against the local world.
 if(TARGET framework_startup_run_test)
-  target_compile_definitions(framework_startup_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
+  target_compile_definitions(framework_startup_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>"
+    QND_LOCALWORLD_PROGRAM="$<TARGET_FILE:localworld>" QND_WORLD_ASSETS="${QND_WORLD_ASSETS}")
   add_dependencies(framework_startup_run_test harlowtide-desktop qnd_app_package localworld)
 endif()

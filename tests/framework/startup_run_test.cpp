@@ -8,8 +8,16 @@
 // (the road again); and a device offline at the first check, which waits.
 // Runs are paced at 60 frames a second, so backend replies (milliseconds)
 // arrive well within the frames the script leaves them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <json/json.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <algorithm>
 #include <cstdio>
@@ -172,6 +180,88 @@ TEST(StartupRun, OfflineAtTheFirstCheckTheRoadWaits) {
   EXPECT_TRUE(run.bar.empty()) << run.bar.size() << " values";
   EXPECT_TRUE(methods(world).empty());
   EXPECT_GE(run.count("ZPNetworkEventsNetworkConnectionLost"), 1);
+}
+
+// The local world program over an assets folder of the test's own, as a child.
+class WorldOverAssets {
+ public:
+  explicit WorldOverAssets(const std::string& assets) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string db = dir_.file("world.sqlite");
+    std::vector<std::string> args = {QND_LOCALWORLD_PROGRAM, "--port", "0", "--db", db, "--assets", assets,
+                                     "--game-port",          "0"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn(&pid_, QND_LOCALWORLD_PROGRAM, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    FILE* in = fdopen(out[0], "r");
+    char line[256];
+    if (in && fgets(line, sizeof line, in)) {
+      const std::string text = line;
+      port_ = std::atoi(text.substr(text.rfind(':') + 1).c_str());
+    }
+    if (in) fclose(in);
+  }
+  ~WorldOverAssets() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string log() const { return testsupport::readFile(log_); }
+  int port() const { return port_; }
+
+ private:
+  TempDir dir_;
+  std::string log_ = dir_.file("world.log");
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+TEST(StartupRun, AFirstRoomWhoseBundleNeverMatchesEndsInTheRetryPopupAfterBoundedTries) {
+  TempDir assets;
+  std::filesystem::copy(QND_WORLD_ASSETS, assets.path(), std::filesystem::copy_options::recursive);
+  Json::Value list;
+  std::ifstream(assets.file("rooms.json")) >> list;
+  list["machines"][0]["assetChecksum"] = std::string(32, '0');
+  ASSERT_FALSE(list["machines"][0]["isBundled"].asBool());
+  std::ofstream(assets.file("rooms.json")) << list;
+  WorldOverAssets world(assets.path());
+  ASSERT_GT(world.port(), 0);
+
+  TempDir dir;
+  ASSERT_TRUE(writeFile(dir.file("script.txt"), std::string("at frame 260 ") + kPlayAsGuest + "\n"));
+  const std::string command = quoted(QND_DESKTOP_HOST) + " --headless --frames 1000 --documents " +
+                              quoted(dir.file("docs")) + " --backend " + quoted(world.baseUrl()) +
+                              " --script " + quoted(dir.file("script.txt")) + " --screenshot " +
+                              quoted(shot("first_room_failed")) + " 2>&1";
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  ASSERT_EQ(pclose(pipe), 0) << output;
+
+  EXPECT_NE(output.find("ZPLoadingEvents::LoadingFailedPleaseRerty"), std::string::npos);
+  EXPECT_EQ(output.find("ZPLoadingStub::LoadingUpdateCompleted"), std::string::npos);
+  expectProbes(shot("first_room_failed"), {{"Try again", 330, 440, 80, 200, 80}});
+  // Three starts of the step, each with the room's own three attempts, then no more.
+  const std::string zip = list["machines"][0]["assetUrl"].asString();
+  int downloads = 0;
+  const std::string worldLog = world.log();
+  for (std::size_t at = worldLog.find("GET /assets" + zip); at != std::string::npos;
+       at = worldLog.find("GET /assets" + zip, at + 1))
+    ++downloads;
+  EXPECT_EQ(downloads, 9) << worldLog;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("docs/Assets/BingoMachines/R2_SoundConfig.json")));
 }
 
 }  // namespace

@@ -73,8 +73,8 @@ quandor::QNDBasicObject* PlayerLoginScreen::CreateCustomObject(const std::string
     }
     if (!slot) return nullptr;
     engine::safeRelease(*slot);
-    *slot = makeButton(frameName, handler, x, y);  // drawn by Draw, not by the display list
-    (*slot)->retain();                             // the layout table's reference
+    // The member keeps the creation reference; drawn by Draw, not by the display list.
+    *slot = makeButton(frameName, handler, x, y);
     return *slot;
   }
   if (type == "Light" && (name == "LeftLight" || name == "RightLight")) {
@@ -83,7 +83,7 @@ quandor::QNDBasicObject* PlayerLoginScreen::CreateCustomObject(const std::string
     quandor::QNDBasicObject*& slot = name == "LeftLight" ? leftLight_ : rightLight_;
     engine::safeRelease(slot);
     slot = light;
-    light->retain();
+    light->retain();  // the member's reference; the display list takes the creation one
     addDisplayChild(light);
     return light;
   }

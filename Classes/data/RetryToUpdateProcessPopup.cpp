@@ -26,7 +26,6 @@ Button* RetryToUpdateProcessPopup::makeButton(const std::string& frameName, engi
                                               int x, int y) {
   auto* button = ShowLayoutFrame(new Button(this, handler, false), frameName, x, y);
   AddToInteractiveList(button);
-  button->retain();  // the layout table's reference
   return button;
 }
 

@@ -11,6 +11,8 @@
 #include "engine/String.h"
 #include "framework/GameApplication.h"
 #include "framework/QNDNotificationCenter.h"
+#include "services/GameComponents.h"
+#include "services/ZPInhouseErrorTracker.h"
 
 namespace {
 
@@ -59,7 +61,9 @@ int main(int argc, char** argv) {
   }
   if (!options.backend.empty()) gvb::GameUtil::SetAssetServerBase(options.backend + "/assets");
 
-  zephrin::ZPLoadingStub::InstallApplicationHooks();
+  gvb::InstallGameComponents();
+  if (!options.backend.empty())
+    zephrin::ZPInhouseErrorTracker::GetInstance()->setTrackerAddress(options.backend + "/error_tracker.php");
   auto* trace = new StartupTrace();
   auto* app = new GameApplication();
   int status = host::runDesktopHost(options, *app, QND_DEFAULT_PACKAGE);

@@ -505,7 +505,11 @@ TEST_F(Session, LeavingARunningGameCompletesOnTheServersReply) {
   joinWithCards(1);
   const std::size_t connecting = rec.count("ZPNetworkEventsConnectingToServer");
   s->DoLeaveCurrentGame();
-  ASSERT_TRUE(until([&] { return sent("USER_EXIT").size() == 1; }));
+  // The server's copy of the command and the local notice arrive on their own
+  // roads; wait for both.
+  ASSERT_TRUE(until([&] {
+    return sent("USER_EXIT").size() == 1 && rec.count("ZPNetworkEventsConnectingToServer") >= connecting + 1;
+  }));
   EXPECT_EQ(sent("USER_EXIT")[0].roomId, 7);
   EXPECT_EQ(rec.count("ZPNetworkEventsConnectingToServer"), connecting + 1);
   EXPECT_EQ(rec.count("QNDGVBGamePlayEventsOnPlayerExitGame"), 0u);

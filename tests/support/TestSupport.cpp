@@ -67,8 +67,26 @@ void LogCapture::clear() {
   lines_.clear();
 }
 
-ClockScope::ClockScope(int64_t unixStart) : clock_(unixStart) { previous_ = engine::setClock(&clock_); }
-ClockScope::~ClockScope() { engine::setClock(previous_); }
+namespace {
+std::mutex& retiredMutex() {
+  static auto* m = new std::mutex();
+  return *m;
+}
+std::vector<engine::ManualClock*>& retiredClocks() {
+  static auto* v = new std::vector<engine::ManualClock*>();
+  return *v;
+}
+}  // namespace
+
+ClockScope::ClockScope(int64_t unixStart) : clock_(new engine::ManualClock(unixStart)) {
+  previous_ = engine::setClock(clock_);
+}
+
+ClockScope::~ClockScope() {
+  engine::setClock(previous_);
+  std::lock_guard<std::mutex> lock(retiredMutex());
+  retiredClocks().push_back(clock_);
+}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -50,15 +50,20 @@ class LogCapture {
   engine::LogSink previous_;
 };
 
-// Installs a ManualClock for the scope of the object.
+// Installs a ManualClock for the scope of the object. The clock itself is
+// never freed (it is kept in a process-wide list when the scope ends), so a
+// thread that read it just before the scope ended (the timer thread) never
+// touches freed memory.
 class ClockScope {
  public:
   explicit ClockScope(int64_t unixStart = 1700000000);
   ~ClockScope();
-  engine::ManualClock& clock() { return clock_; }
+  ClockScope(const ClockScope&) = delete;
+  ClockScope& operator=(const ClockScope&) = delete;
+  engine::ManualClock& clock() { return *clock_; }
 
  private:
-  engine::ManualClock clock_;
+  engine::ManualClock* clock_;
   engine::Clock* previous_;
 };
 

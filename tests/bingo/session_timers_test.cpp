@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "../framework/TimerTestSupport.h"
 #include "SessionPeer.h"
 #include "TestSupport.h"
 #include "framework/QNDTimer.h"
@@ -10,30 +11,16 @@
 namespace bingotest {
 namespace {
 
-// A moved clock that the timer thread never reads after it is gone.
-class MovedClock {
+// The shared moved clock, with a step that lets the timer thread see the move,
+// then delivers what fell due and what those callbacks posted.
+class MovedClock : public timertest::MovedClock {
  public:
-  MovedClock() : scope_(std::make_unique<testsupport::ClockScope>()) {}
-  ~MovedClock() {
-    quandor::QNDTimerPool* pool = quandor::QNDTimerPool::GetTimerPool();
-    pool->PauseTimer();
-    const std::uint64_t seen = pool->GetLoopCount();
-    for (int i = 0; i < 100 && pool->GetLoopCount() < seen + 2; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    scope_.reset();
-    pool->ResumeTimer();
-  }
-  // Moves the clock and lets the timer thread see it, then delivers what fell
-  // due and what those callbacks posted.
   void advance(int seconds) {
-    scope_->clock().advanceSeconds(seconds);
+    clock().advanceSeconds(seconds);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (int i = 0; i < 2; ++i)
       quandor::QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications();
   }
-
- private:
-  std::unique_ptr<testsupport::ClockScope> scope_;
 };
 
 const std::vector<std::string> kNames = {

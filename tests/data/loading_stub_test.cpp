@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "../framework/TimerTestSupport.h"
 #include "LocalWorld.h"
 #include "TestSupport.h"
 #include "data/GVBUserData.h"
@@ -44,17 +45,6 @@ using quandor::QNDUserDefaults;
 using quandor::ZPSequenceController;
 using zephrin::ZPLoadingStub;
 using zephrin::ZPUserDataManager;
-
-// The timer thread polls the engine clock until the process ends; pausing the
-// pool at exit keeps it off the system clock once exit destroys it.
-void pauseTimersForExit() {
-  quandor::QNDTimerPool* pool = quandor::QNDTimerPool::GetTimerPool();
-  pool->PauseTimer();
-  const std::uint64_t seen = pool->GetLoopCount();
-  if (seen == 0) return;
-  for (int i = 0; i < 50 && pool->GetLoopCount() < seen + 2; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
 
 // Records every post of one notification: the object's text, or "" for none.
 class Recorder : public engine::Object {
@@ -89,8 +79,7 @@ std::vector<std::string> expectedProgress() {
 class LoadingRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const bool registered = (std::atexit(pauseTimersForExit), true);
-    (void)registered;
+    timertest::pauseTimersAtExit();
     engine::markMainThread();
     shell::useJavaRegistry();
     shell::JavaRegistry::clear();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../framework/ErrorReportCapture.h"
+#include "../framework/TimerTestSupport.h"
 #include "LocalWorld.h"
 #include "LoopbackPeer.h"
 #include "TestSupport.h"
@@ -50,41 +51,8 @@ using testsupport::PeerRequest;
 using testsupport::PeerScript;
 using zephrin::ZPUserDataManager;
 
-// The timer thread polls the engine clock until the process ends; the system
-// clock is a static object that exit destroys. Pausing the pool at exit (after
-// one whole turn of its loop) keeps the thread off the clock from then on.
-void pauseTimersForExit() {
-  quandor::QNDTimerPool* pool = quandor::QNDTimerPool::GetTimerPool();
-  pool->PauseTimer();
-  const std::uint64_t seen = pool->GetLoopCount();
-  if (seen == 0) return;  // the thread never started polling
-  for (int i = 0; i < 50 && pool->GetLoopCount() < seen + 2; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
-void pauseTimersAtExit() {
-  static const bool registered = (std::atexit(pauseTimersForExit), true);
-  (void)registered;
-}
-
-// A moved clock that the timer thread never reads after it is gone: the pool
-// is paused and one whole turn of its loop is awaited before the clock goes.
-class MovedClock {
- public:
-  MovedClock() : scope_(std::make_unique<testsupport::ClockScope>()) {}
-  ~MovedClock() {
-    quandor::QNDTimerPool* pool = quandor::QNDTimerPool::GetTimerPool();
-    pool->PauseTimer();
-    const std::uint64_t seen = pool->GetLoopCount();
-    for (int i = 0; i < 100 && pool->GetLoopCount() < seen + 2; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    scope_.reset();
-    pool->ResumeTimer();
-  }
-  engine::ManualClock& clock() { return scope_->clock(); }
-
- private:
-  std::unique_ptr<testsupport::ClockScope> scope_;
-};
+using timertest::MovedClock;
+using timertest::pauseTimersAtExit;
 
 const char* const kUtils = "com/quandor/qndjavalib/ZPGenericUtils";
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../framework/FreshProcess.h"
+#include "../framework/TimerTestSupport.h"
 #include "LocalWorld.h"
 #include "LoopbackPeer.h"
 #include "TestSupport.h"
@@ -41,21 +42,7 @@ using testsupport::PeerRequest;
 using testsupport::PeerScript;
 using zephrin::ZPInhouseErrorTracker;
 
-// The timer thread polls the engine clock until the process ends; the system
-// clock is a static object that exit destroys. Pausing the pool at exit (after
-// one whole turn of its loop) keeps the thread off the clock from then on.
-void pauseTimersForExit() {
-  quandor::QNDTimerPool* pool = quandor::QNDTimerPool::GetTimerPool();
-  pool->PauseTimer();
-  const std::uint64_t seen = pool->GetLoopCount();
-  if (seen == 0) return;  // the thread never started polling
-  for (int i = 0; i < 50 && pool->GetLoopCount() < seen + 2; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
-void pauseTimersAtExit() {
-  static const bool registered = (std::atexit(pauseTimersForExit), true);
-  (void)registered;
-}
+using timertest::pauseTimersAtExit;
 
 std::string percentDecode(const std::string& s) {
   std::string out;

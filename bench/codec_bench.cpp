@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Codec.h"
 #include "engine/Log.h"
 
@@ -179,16 +180,8 @@ void JsoncppParse(benchmark::State& state) {
 }
 BENCHMARK(JsoncppParse)->MinTime(1.0);
 
-// Prints as usual and keeps each run's real time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchsupport::TimeReporter {
  public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-  }
   void ratio(const char* label, const char* ours, const char* reference) {
     auto a = seconds.find(ours);
     auto b = seconds.find(reference);

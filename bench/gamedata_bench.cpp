@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "data/AchievementsVO.h"
 #include "data/AvatarVO.h"
 #include "data/CollectibleVO.h"
@@ -121,16 +122,7 @@ void ParseAndBuildValueObjects(benchmark::State& state) {
 }
 BENCHMARK(ParseAndBuildValueObjects)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-        seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-  }
-};
+using RatioReporter = benchsupport::TimeReporter;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchSupport.h"
 #include "engine/Engine.h"
 #include "framework/QNDJSONParser.h"
 
@@ -64,17 +65,7 @@ void ParseDataToContainers(benchmark::State& state) {
 }
 BENCHMARK(ParseDataToContainers)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Prints as usual and keeps each run's real time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-  }
-};
+using RatioReporter = benchsupport::TimeReporter;
 
 }  // namespace
 

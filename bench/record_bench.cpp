@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchSupport.h"
 #include "data/ZPDynamoDBParser.h"
 #include "engine/Engine.h"
 #include "framework/QNDJSONParser.h"
@@ -137,16 +138,7 @@ void JsoncppParseRecord(benchmark::State& state) {
 }
 BENCHMARK(JsoncppParseRecord)->MinTime(1.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-  }
-};
+using RatioReporter = benchsupport::TimeReporter;
 
 }  // namespace
 

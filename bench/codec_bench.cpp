@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "Codec.h"
 #include "engine/Log.h"
+#include "multiplayer/Codec.h"
 
 namespace {
 

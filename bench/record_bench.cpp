@@ -12,9 +12,9 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "data/ZPDynamoDBParser.h"
 #include "engine/Engine.h"
 #include "framework/QNDJSONParser.h"
+#include "publisher/userdata/ZPDynamoDBParser.h"
 
 namespace {
 

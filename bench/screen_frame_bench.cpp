@@ -21,7 +21,7 @@
 #include "framework/EngineUtils.h"
 #include "framework/QNDBasicObject.h"
 #include "framework/QNDScreenManager.h"
-#include "framework/widgets/InteractiveScreen.h"
+#include "game/widgets/InteractiveScreen.h"
 #include "shell/FileIO.h"
 
 namespace {

@@ -8,20 +8,39 @@ function(qnd_warnings target)
   endif()
 endfunction()
 
-# qnd_layer(NAME DIR [DEPS ...]): a static library of every .cpp/.c below DIR.
+# qnd_layer(NAME DIR [INCLUDE ROOT] [DEPS ...]): a static library of every
+# .cpp/.c below DIR, whose users include its headers from ROOT (default DIR).
 # A folder that has no sources yet still gives a (empty) static library, so
 # later layers can link it already.
 function(qnd_layer name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "INCLUDE" "DEPS" ${ARGN})
+  if(NOT ARG_INCLUDE)
+    set(ARG_INCLUDE ${dir})
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
   if(NOT srcs)
     set(srcs ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
     file(WRITE ${srcs} "// ${name} has no sources yet.\n")
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${dir})
+  target_include_directories(${name} PUBLIC ${ARG_INCLUDE})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   qnd_warnings(${name})
+endfunction()
+
+# qnd_code_layer(NAME [DEPS ...]): one layer of the library's own code, the
+# sources of the calling folder (Classes/<layer>). Its headers are included as
+# "<layer>/...": the include path gets a folder of the build tree that holds
+# only a link named <layer> to this folder, so a layer's include path holds
+# itself and the layers it links (below it) and nothing else; an include of a
+# layer above does not compile.
+function(qnd_code_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  get_filename_component(layer ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(root ${CMAKE_BINARY_DIR}/include/${layer})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${layer} SYMBOLIC)
+  qnd_layer(${name} ${CMAKE_CURRENT_SOURCE_DIR} INCLUDE ${root} DEPS ${ARG_DEPS})
 endfunction()
 
 # qnd_tests(DIR LABEL [DEPS ...]): one gtest executable per *_test.cpp below DIR.

@@ -167,23 +167,3 @@ bool QNDGameScene::init() {
 }
 
 }  // namespace quandor
-
-namespace gvb {
-
-namespace {
-std::function<void()>& framePump() {
-  static std::function<void()> pump;
-  return pump;
-}
-}  // namespace
-
-void GVBGameLayer::SetFramePump(std::function<void()> pump) { framePump() = std::move(pump); }
-
-void GVBGameLayer::DrawFrame() {
-  // The game's staged sound preloading and the connectivity watch run here
-  // before the framework's frame once their components exist.
-  if (framePump()) framePump()();
-  quandor::QNDGameLayer::DrawFrame();
-}
-
-}  // namespace gvb

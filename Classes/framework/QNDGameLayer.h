@@ -1,4 +1,4 @@
-// The framework's root layer and scene, and the game's root layer.
+// The framework's root layer and scene.
 //
 // QNDGameLayer is an engine layer with touches and the keypad enabled. When it
 // enters the stage it chooses the design size from the window's aspect
@@ -90,29 +90,3 @@ class QNDGameScene : public engine::Scene {
 };
 
 }  // namespace quandor
-
-namespace gvb {
-
-// The game's root layer: the game's per-frame work before the framework's
-// frame. Its three counters (voice-over index, frame counter, sound-group
-// index) start at 0.
-class GVBGameLayer : public quandor::QNDGameLayer {
- public:
-  GVBGameLayer() = default;
-  void DrawFrame() override;
-
-  // The game server's event pump, run at the start of every frame (empty:
-  // nothing). Set by the game-server session when it is made; main thread.
-  static void SetFramePump(std::function<void()> pump);
-
-  int GetVoiceOverIndex() const { return voiceOverIndex_; }
-  int GetFrameCounter() const { return frameCounter_; }
-  int GetSoundGroupIndex() const { return soundGroupIndex_; }
-
- private:
-  int voiceOverIndex_ = 0;
-  int frameCounter_ = 0;
-  int soundGroupIndex_ = 0;
-};
-
-}  // namespace gvb

@@ -5,14 +5,14 @@
 
 #include "DesktopHost.h"
 #include "HostConfig.h"
-#include "data/GameUtil.h"
-#include "data/ZPLoadingStub.h"
+#include "app/GameApplication.h"
+#include "app/GameComponents.h"
 #include "engine/Log.h"
 #include "engine/String.h"
-#include "framework/GameApplication.h"
 #include "framework/QNDNotificationCenter.h"
-#include "services/GameComponents.h"
-#include "services/ZPInhouseErrorTracker.h"
+#include "game/session/GameUtil.h"
+#include "publisher/errors/ZPInhouseErrorTracker.h"
+#include "publisher/startup/ZPLoadingStub.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/engine/GLTestSupport.h"
+#include "GLTestSupport.h"
 #include "TestSupport.h"
 #include "display_test_support.h"
 #include "engine/MatrixStack.h"

@@ -16,18 +16,3 @@ if(TARGET framework_user_defaults_test)
   target_compile_definitions(framework_user_defaults_test PRIVATE
     QND_USER_DEFAULTS_WRITER="$<TARGET_FILE:framework_user_defaults_writer>")
 endif()
-
-# The desktop host's tests run the program itself and read its parsing code.
-if(TARGET framework_host_run_test)
-  target_link_libraries(framework_host_run_test PRIVATE qnd_desktop_host)
-  target_compile_definitions(framework_host_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>"
-    QND_APP_PACKAGE="${QND_APP_PACKAGE}")
-  add_dependencies(framework_host_run_test harlowtide-desktop qnd_app_package)
-endif()
-
-# The start-up runs the host against the local world.
-if(TARGET framework_startup_run_test)
-  target_compile_definitions(framework_startup_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>"
-    QND_LOCALWORLD_PROGRAM="$<TARGET_FILE:localworld>" QND_WORLD_ASSETS="${QND_WORLD_ASSETS}")
-  add_dependencies(framework_startup_run_test harlowtide-desktop qnd_app_package localworld)
-endif()

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "../platform/engine/GLTestSupport.h"
+#include "GLTestSupport.h"
 #include "engine/GLState.h"
 #include "engine/MatrixStack.h"
 #include "framework/QNDGeometry.h"

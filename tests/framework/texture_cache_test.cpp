@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "../platform/engine/GLTestSupport.h"
 #include "ErrorReportCapture.h"
+#include "GLTestSupport.h"
 #include "TestSupport.h"
 #include "display_test_support.h"
 #include "engine/ShaderProgram.h"

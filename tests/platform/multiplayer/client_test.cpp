@@ -12,10 +12,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "Client.h"
-#include "Codec.h"
 #include "ScriptedServer.h"
 #include "TestSupport.h"
+#include "multiplayer/Client.h"
+#include "multiplayer/Codec.h"
 
 using namespace mp;
 using mptest::pumpUntil;

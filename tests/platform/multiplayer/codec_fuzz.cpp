@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Codec.h"
 #include "engine/Log.h"
+#include "multiplayer/Codec.h"
 
 namespace {
 

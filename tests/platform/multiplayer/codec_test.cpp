@@ -8,10 +8,10 @@
 #include <limits>
 #include <string>
 
-#include "Codec.h"
-#include "Data.h"
-#include "Entities.h"
 #include "TestSupport.h"
+#include "multiplayer/Codec.h"
+#include "multiplayer/Data.h"
+#include "multiplayer/Entities.h"
 
 using namespace mp;
 using namespace mp::codec;

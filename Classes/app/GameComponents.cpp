@@ -1,0 +1,85 @@
+#include "app/GameComponents.h"
+
+#include "app/GameApplication.h"
+#include "framework/EngineUtils.h"
+#include "framework/QNDLoadingScreen.h"
+#include "framework/QNDScreenManager.h"
+#include "game/session/GVBUserData.h"
+#include "game/session/GameUtil.h"
+#include "game/startup/PlayerLoginScreen.h"
+#include "game/startup/RetryToUpdateProcessPopup.h"
+#include "game/startup/SplashScreen.h"
+#include "game/startup/ZPLoadingScreen.h"
+#include "publisher/errors/ZPInhouseErrorTracker.h"
+#include "publisher/startup/ZPLoadingStub.h"
+#include "publisher/userdata/ZPUserDataManager.h"
+
+namespace gvb {
+
+namespace {
+
+using zephrin::ZPLoadingStub;
+using zephrin::ZPUserDataManager;
+
+ZPLoadingStub* stub() { return ZPLoadingStub::GetInstance(); }
+
+// The session state's links to the start-up screens and the loading stub.
+void InstallSessionLinks() {
+  GameUtil::Links& links = GameUtil::links();
+  links.loadGame = [] { stub()->LoadGame(nullptr); };
+  links.reloadGame = [] { stub()->ReloadWith(nullptr); };
+  links.initWithSocialUser = [] { stub()->InitWithFBUser(); };
+  links.showLoginScreen = [] {
+    quandor::QNDLoadingScreen::GetInstance()->LoadScreen(new PlayerLoginScreen());
+  };
+  links.showLoadingScreen = [] {
+    quandor::QNDLoadingScreen::GetInstance()->LoadScreen(new zephrin::ZPLoadingScreen());
+  };
+  links.showLoadingFailedPopup = [] {
+    if (quandor::QNDScreenManager* manager = quandor::EngineUtils::GetInstance()->screenManager)
+      manager->AddScreen(new RetryToUpdateProcessPopup());
+  };
+}
+
+// The application's start-up hooks: at launch a new player record for the
+// user-data manager (id prefix "gvb_"), the deployment mode 1, the stub's
+// launch and the session links; the splash screens as the first screen; the
+// background hook (then, once loading completed, the record's save to the
+// backend) and the foreground hook.
+void InstallApplicationHooks() {
+  ::GameApplication::StartupHooks hooks;
+  hooks.launched = [] {
+    auto* record = new GVBUserData();
+    ZPUserDataManager::GetInstance()->setZPUserObject(record);
+    record->release();  // the manager holds it
+    ZPUserDataManager::GetInstance()->setPreFix("gvb_");
+    stub()->SetDeploymentMode(zephrin::kZPDeploymentMode_LIVE);
+    stub()->applicationDidFinishLaunching();
+    InstallSessionLinks();
+  };
+  hooks.splash = [](const std::string& first, const std::string& next) -> quandor::QNDGameScreen* {
+    return new SplashScreen(first, next);
+  };
+  hooks.enteredBackground = [] {
+    stub()->applicationDidEnterBackground();
+    if (!stub()->GetGameLoadingCompleted()) return;
+    if (auto* record = dynamic_cast<GVBUserData*>(ZPUserDataManager::GetInstance()->getZPUserObject()))
+      record->SaveUserDataToServer();
+  };
+  hooks.enteringForeground = [] { stub()->applicationWillEnterForeground(); };
+  ::GameApplication::SetStartupHooks(std::move(hooks));
+}
+
+}  // namespace
+
+void InstallGameComponents() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  ZPLoadingStub::SetLoadingScreenMaker(
+      []() -> quandor::QNDGameScreen* { return new zephrin::ZPLoadingScreen(); });
+  InstallApplicationHooks();
+  zephrin::ZPInhouseErrorTracker::GetInstance();
+}
+
+}  // namespace gvb

@@ -1,0 +1,50 @@
+#include "game/session/UserSegmentation.h"
+
+#include "game/session/GVBUserData.h"
+#include "publisher/gamedata/ZPGameDataManager.h"
+
+namespace gvb {
+
+UserSegmentation* UserSegmentation::GetInstance() {
+  static UserSegmentation* instance = new UserSegmentation();
+  return instance;
+}
+
+void UserSegmentation::setUserSegmentationArray(engine::Array* rules) {
+  engine::assignRetained(rules_, rules);
+}
+
+void UserSegmentation::Initialize() {
+  setUserSegmentationArray(
+      zephrin::ZPGameDataManager::GetInstance()->GetVOArray<UserSegmentationVO>("userSegmentation"));
+}
+
+UserSegmentationVO* UserSegmentation::GetUserSegmentationVO(const std::string& action) const {
+  if (!rules_) return nullptr;
+  for (engine::Object* o : *rules_) {
+    auto* rule = static_cast<UserSegmentationVO*>(o);
+    if (rule->getUserAction() == action) return rule;
+  }
+  return nullptr;
+}
+
+void UserSegmentation::apply(const std::string& action, float monetizationTimes, float viralityTimes) {
+  UserSegmentationVO* rule = GetUserSegmentationVO(action);
+  GVBUserData* record = GVBUserData::GetInstance();
+  if (!rule || !record) return;
+  record->monetizationFactor += monetizationTimes * rule->getMonetizationFactor();
+  record->viralityFactor += viralityTimes * rule->getViralityFactor();
+  record->activityFactor += rule->getActivityFactor();
+}
+
+void UserSegmentation::UpdateUserSegmentation(const std::string& action) { apply(action, 1, 1); }
+
+void UserSegmentation::UpdateUserSegmentationMonetization(const std::string& action, float price) {
+  apply(action, price, 1);
+}
+
+void UserSegmentation::UpdateUserSegmentationVirality(int invites) {
+  apply("friend_invites", 1, static_cast<float>(invites));
+}
+
+}  // namespace gvb

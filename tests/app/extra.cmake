@@ -1,0 +1,14 @@
+# The desktop host's tests run the program itself and read its parsing code.
+if(TARGET app_host_run_test)
+  target_link_libraries(app_host_run_test PRIVATE qnd_desktop_host)
+  target_compile_definitions(app_host_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>"
+    QND_APP_PACKAGE="${QND_APP_PACKAGE}")
+  add_dependencies(app_host_run_test harlowtide-desktop qnd_app_package)
+endif()
+
+# The start-up runs the host against the local world.
+if(TARGET app_startup_run_test)
+  target_compile_definitions(app_startup_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>"
+    QND_LOCALWORLD_PROGRAM="$<TARGET_FILE:localworld>" QND_WORLD_ASSETS="${QND_WORLD_ASSETS}")
+  add_dependencies(app_startup_run_test harlowtide-desktop qnd_app_package localworld)
+endif()

@@ -1,0 +1,86 @@
+// The social login delegate: a successful login marks the session, stores
+// "FBLoggedIn" and changes to the loading screen at the next delivery, once,
+// also when the caller lets the delegate go at once; the user details give
+// the user-data manager its social id.
+#include "game/social/GVBFacebookDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "SessionTestSupport.h"
+#include "framework/QNDString.h"
+#include "framework/QNDUserDefaults.h"
+
+namespace {
+
+using gvb::GameUtil;
+using gvb::GVBFacebookDelegate;
+
+class SocialLogin : public sessiontest::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    GameUtil::links().showLoadingScreen = [this] { ++loadingScreens; };
+  }
+  int loadingScreens = 0;
+};
+
+TEST_F(SocialLogin, SuccessChangesToTheLoadingScreenAtTheNextDelivery) {
+  testsupport::LogCapture log;
+  auto* delegate = new GVBFacebookDelegate();
+  delegate->FBLogInSuccess();
+  delegate->FBLogInSuccess();  // a second answer before the delivery: still one change
+  delegate->release();         // the caller lets go; the pending change keeps it
+  EXPECT_TRUE(GameUtil::GetInstance()->getFacebookLoggingIn());
+  auto* stored = dynamic_cast<quandor::QNDString*>(
+      quandor::QNDUserDefaults::standardUserDefaults()->getObject("FBLoggedIn"));
+  ASSERT_NE(stored, nullptr);
+  EXPECT_TRUE(stored->isBool());
+  EXPECT_EQ(stored->text(), "1");
+  EXPECT_EQ(loadingScreens, 0);  // not during the login callback
+  testdata::frame();
+  EXPECT_EQ(loadingScreens, 1);
+  testdata::frame();
+  EXPECT_EQ(loadingScreens, 1);
+  EXPECT_TRUE(log.contains("GVBFacebookDelegate::FBLogInSuccess"));
+  EXPECT_TRUE(log.contains("GVBFacebookDelegate::LoadLoadingScreen"));
+}
+
+TEST_F(SocialLogin, AnotherLoginLaterChangesAgain) {
+  auto* delegate = new GVBFacebookDelegate();
+  delegate->FBLogInSuccess();
+  testdata::frame();
+  delegate->FBLogInSuccess();
+  testdata::frame();
+  EXPECT_EQ(loadingScreens, 2);
+  EXPECT_EQ(delegate->retainCount(), 1u);  // nothing pending holds it
+  delegate->release();
+}
+
+TEST_F(SocialLogin, FailuresAndUserDetails) {
+  testsupport::LogCapture log;
+  auto* delegate = new GVBFacebookDelegate();
+  delegate->FBLogInFailed();
+  delegate->FBUserDataFailed();
+  testdata::frame();
+  EXPECT_EQ(loadingScreens, 0);
+  EXPECT_FALSE(GameUtil::GetInstance()->getFacebookLoggingIn());
+  EXPECT_TRUE(log.contains("GVBFacebookDelegate::FBLogInFailed"));
+  EXPECT_TRUE(log.contains("GVBFacebookDelegate::FBUserDataFailed"));
+
+  delegate->FBUserDataRecieved();  // no social network linked: the id stays as it was
+  EXPECT_EQ(zephrin::ZPUserDataManager::GetInstance()->GetUserIdWithPrefix(),
+            zephrin::ZPUserDataManager::GetInstance()->GetZPID());
+  GameUtil::links().socialFacts = [] {
+    GameUtil::SocialFacts facts;
+    facts.userId = "10042";
+    return facts;
+  };
+  delegate->FBUserDataRecieved();
+  EXPECT_EQ(zephrin::ZPUserDataManager::GetInstance()->GetUserId(), "10042");
+  EXPECT_TRUE(log.contains("GVBFacebookDelegate::FBUserDataRecieved"));
+  delegate->release();
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+// test-labels: net
+// The loading stub's basic road against the local world: the progress posts
+// in order and the backend calls it makes, a missing network at a
+// connectivity step and its recovery, a method failing until the retry popup
+// and TryAgain, a second registration while a load runs, and the return from
+// the background on either side of an hour.
+#include "publisher/startup/ZPLoadingStub.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LocalWorld.h"
+#include "TestSupport.h"
+#include "TimerTestSupport.h"
+#include "engine/Engine.h"
+#include "framework/JSONRPCClient.h"
+#include "framework/QNDFileSaverAdapter.h"
+#include "framework/QNDNotificationCenter.h"
+#include "framework/QNDTimer.h"
+#include "framework/QNDUserDefaults.h"
+#include "framework/ZPGenericUtils.h"
+#include "game/session/GVBUserData.h"
+#include "game/startup/RetryToUpdateProcessPopup.h"
+#include "jsonrpc/JsonRpcThread.h"
+#include "publisher/gamedata/ZPGameDataManager.h"
+#include "publisher/startup/ZPSequenceController.h"
+#include "publisher/userdata/ZPUserDataManager.h"
+#include "shell/DesktopFileSaver.h"
+#include "shell/JavaRegistry.h"
+
+namespace {
+
+using quandor::QNDNotificationCenter;
+using quandor::QNDUserDefaults;
+using quandor::ZPSequenceController;
+using zephrin::ZPLoadingStub;
+using zephrin::ZPUserDataManager;
+
+// Records every post of one notification: the object's text, or "" for none.
+class Recorder : public engine::Object {
+ public:
+  explicit Recorder(const std::string& name) : name_(name) {
+    QNDNotificationCenter::sharedNotificationCenter()->addObserver(
+        this, ENGINE_OBJECT_HANDLER(Recorder::seen), name);
+  }
+  ~Recorder() override { QNDNotificationCenter::sharedNotificationCenter()->removeObserver(this, name_); }
+  void seen(engine::Object* o) {
+    auto* s = dynamic_cast<engine::String*>(o);
+    posts.push_back(s ? s->text() : "");
+  }
+  std::vector<std::string> posts;
+
+ private:
+  std::string name_;
+};
+
+// The bar's texts of one uninterrupted load.
+std::vector<std::string> expectedProgress() {
+  std::vector<std::string> out;
+  for (int k = 1; k <= 18; ++k) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(1.0f - (20.0f - k) / 19.0f));
+    out.push_back(text);
+  }
+  out.push_back("1");
+  return out;
+}
+
+class LoadingRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    timertest::pauseTimersAtExit();
+    engine::markMainThread();
+    shell::useJavaRegistry();
+    shell::JavaRegistry::clear();
+    ASSERT_TRUE(shell::registerDesktopFileSaver(dir_.path() + "/files/"));
+    for (const char* method : {"GetPlatform", "GetVersionName", "GetGameVersion"}) device(method, "1.10");
+    device("GetDeviceIdentifier", "vendor-1");
+    device("GetAdvertisingIdentifier", "ad-1");
+    device("GetPushRegistrationID", "");
+    shell::JavaRegistry::add(quandor::ZPGenericUtils::kJavaClass, "IsConnectedToNetwork", "()Z",
+                             [this](const shell::JavaArgs&) { return shell::JavaValue(online_); });
+    quandor::QNDFileSaverAdapter::ForgetDocumentsPath();
+    QNDUserDefaults::discardForTesting();
+    QNDUserDefaults::standardUserDefaults()->setString("dev-1", "deviceId");
+    world_ = std::make_unique<testsupport::LocalWorld>();
+    quandor::JSONRPCClient::SetURL(world_->backendUrl());
+    ZPSequenceController::GetInstance();
+    stub()->ResetForTesting();
+    manager()->ResetForTesting();
+    manager()->setPreFix("gvb_");
+    record_ = new gvb::GVBUserData();
+    manager()->setZPUserObject(record_);
+    bar_ = new Recorder(ZPLoadingStub::kUpdateLoadingBar);
+    retry_ = new Recorder(ZPLoadingStub::kLoadingFailedPleaseRetry);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000));
+    frame();
+    stub()->ResetForTesting();
+    bar_->release();
+    retry_->release();
+    manager()->setZPUserObject(nullptr);
+    record_->release();
+    zephrin::ZPGameDataManager::GetInstance()->setGameData(nullptr);
+    frame();
+    world_.reset();
+    QNDUserDefaults::discardForTesting();
+    quandor::QNDFileSaverAdapter::ForgetDocumentsPath();
+    shell::JavaRegistry::clear();
+  }
+  static ZPLoadingStub* stub() { return ZPLoadingStub::GetInstance(); }
+  static ZPUserDataManager* manager() { return ZPUserDataManager::GetInstance(); }
+  static void device(const char* method, const std::string& value) {
+    shell::JavaRegistry::add(quandor::ZPGenericUtils::kJavaClass, method, "()Ljava/lang/String;",
+                             [value](const shell::JavaArgs&) { return shell::JavaValue(value); });
+  }
+  static void frame() {
+    QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications();
+    engine::AutoreleasePool::instance().drain();
+  }
+  static bool idle() {
+    return quandor::QNDDataConnectionContainer::sharedQNDDataConnections()->GetConnectionCount() == 0;
+  }
+  static bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
+    for (int waited = 0; waited < timeoutMs; waited += 2) {
+      frame();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  // Delivers for a while with nothing expected (lets replies arrive).
+  static void settle(int ms) {
+    pumpUntil([] { return false; }, ms);
+  }
+  bool roadEnded() const { return !bar_->posts.empty() && bar_->posts.back() == "1" && idle(); }
+  std::vector<std::string> worldMethods() {
+    std::vector<std::string> out;
+    for (const Json::Value& c : world_->calls()) out.push_back(c["method"].asString());
+    return out;
+  }
+
+  testsupport::TempDir dir_;
+  std::unique_ptr<testsupport::LocalWorld> world_;
+  gvb::GVBUserData* record_ = nullptr;
+  Recorder* bar_ = nullptr;
+  Recorder* retry_ = nullptr;
+  bool online_ = true;
+};
+
+TEST_F(LoadingRoad, OneLoadPostsEachStepsProgressInOrderAndCallsEachMethodOnce) {
+  stub()->BasicLoadingSequences();
+  ASSERT_TRUE(pumpUntil([&] { return roadEnded(); })) << bar_->posts.size() << " posts";
+  EXPECT_EQ(bar_->posts, expectedProgress());
+  EXPECT_EQ(bar_->posts[1], "0.0526316");
+  EXPECT_EQ(bar_->posts[17], "0.894737");
+  // No push registration id: no "User.setApnsKey". A new player's record
+  // then goes back with its defaults ("User.setData").
+  std::vector<std::string> methods = worldMethods();
+  const std::vector<std::string> road = {"User.getGameId", "GameData.getGameConfig", "GameData.getGameData",
+                                         "User.getServerTime", "User.getData"};
+  ASSERT_GE(methods.size(), road.size());
+  EXPECT_EQ(std::vector<std::string>(methods.begin(), methods.begin() + 5), road);
+  for (std::size_t i = road.size(); i < methods.size(); ++i) EXPECT_EQ(methods[i], "User.setData");
+  EXPECT_FALSE(ZPSequenceController::GetInstance()->HaveSequence(ZPLoadingStub::kBasicLoading));
+  EXPECT_EQ(QNDUserDefaults::standardUserDefaults()->getString(ZPLoadingStub::kUserIdKey),
+            manager()->GetUserId());
+  EXPECT_FALSE(manager()->GetUserId().empty());
+
+  EXPECT_FALSE(stub()->GetGameLoadingCompleted());
+  stub()->LoadingUpdateCompleted();
+  EXPECT_TRUE(stub()->GetGameLoadingCompleted());
+  EXPECT_FALSE(stub()->GetLoadingBarComplete());
+  EXPECT_TRUE(retry_->posts.empty());
+}
+
+TEST_F(LoadingRoad, CompletionBeforeTheLastStepDoesNothing) {
+  stub()->BasicLoadingSequences();
+  stub()->LoadingUpdateCompleted();
+  EXPECT_FALSE(stub()->GetGameLoadingCompleted());
+  ASSERT_TRUE(pumpUntil([&] { return roadEnded(); }));
+}
+
+TEST_F(LoadingRoad, OfflineAtTheFirstCheckWaitsUntilTheCheckRunsAgain) {
+  online_ = false;
+  stub()->BasicLoadingSequences();
+  settle(300);
+  EXPECT_TRUE(bar_->posts.empty());
+  EXPECT_TRUE(stub()->GetNoNetwork());
+  EXPECT_TRUE(worldMethods().empty());
+
+  // Still offline: the popup's end runs the check again, which waits again.
+  delete new gvb::RetryToUpdateProcessPopup();
+  settle(100);
+  EXPECT_TRUE(bar_->posts.empty());
+  EXPECT_TRUE(stub()->GetNoNetwork());
+
+  online_ = true;
+  delete new gvb::RetryToUpdateProcessPopup();
+  EXPECT_FALSE(stub()->GetNoNetwork());
+  ASSERT_TRUE(pumpUntil([&] { return roadEnded(); }));
+  EXPECT_EQ(bar_->posts, expectedProgress());
+  EXPECT_TRUE(retry_->posts.empty());
+}
+
+TEST_F(LoadingRoad, AMethodFailingThreeTimesAsksForARetryAndTryAgainGoesOn) {
+  world_->failNext("User.getServerTime", 3);
+  stub()->BasicLoadingSequences();
+  ASSERT_TRUE(pumpUntil([&] { return !retry_->posts.empty() && idle(); }));
+  settle(100);
+  EXPECT_EQ(retry_->posts, std::vector<std::string>{ZPLoadingStub::kBasicLoading});
+  EXPECT_EQ(stub()->GetExhaustedSequenceName(), ZPLoadingStub::kBasicLoading);
+  // Progress stopped after step 11 (the check before the server time).
+  ASSERT_EQ(bar_->posts.size(), 11u);
+  std::size_t serverTimeCalls = 0;
+  for (const std::string& m : worldMethods()) serverTimeCalls += m == "User.getServerTime";
+  EXPECT_EQ(serverTimeCalls, 3u);
+
+  auto* popup = new gvb::RetryToUpdateProcessPopup();
+  popup->OnTryAgainClick();
+  EXPECT_TRUE(popup->IsExitRequested());
+  popup->release();
+  ASSERT_TRUE(pumpUntil([&] { return roadEnded(); }));
+  EXPECT_EQ(bar_->posts, expectedProgress());
+  EXPECT_EQ(retry_->posts.size(), 1u);
+}
+
+TEST_F(LoadingRoad, RegisteringAgainWhileALoadRunsLeavesOneQueue) {
+  stub()->BasicLoadingSequences();
+  frame();
+  frame();
+  stub()->BasicLoadingSequences();  // a reload's new loading screen
+  stub()->BasicLoadingSequences();  // and another before the first took effect
+  ASSERT_TRUE(pumpUntil([&] { return roadEnded(); }));
+  settle(200);
+  // The first load's early posts, then one whole load.
+  std::vector<std::string> tail(bar_->posts.end() - 19, bar_->posts.end());
+  EXPECT_EQ(tail, expectedProgress());
+  EXPECT_LE(bar_->posts.size(), 19u + 2u);
+  EXPECT_FALSE(ZPSequenceController::GetInstance()->HaveSequence(ZPLoadingStub::kBasicLoading));
+  std::size_t dataCalls = 0;
+  for (const std::string& m : worldMethods()) dataCalls += m == "User.getData";
+  EXPECT_EQ(dataCalls, 1u);
+}
+
+// The pool runs on the moved clock between background and foreground; it is
+// paused again and one turn awaited before the clock goes.
+TEST_F(LoadingRoad, ReturnAfterAnHourResumesAndAfterAnHourAndASecondReloads) {
+  struct Case {
+    int64_t away;
+    const char* expected;
+  };
+  for (const Case& c : {Case{3600, ZPLoadingStub::kGameResuming}, Case{3601, ZPLoadingStub::kGameReloading},
+                        Case{0, ZPLoadingStub::kGameResuming}}) {
+    SCOPED_TRACE(c.away);
+    Recorder resuming(ZPLoadingStub::kGameResuming), reloading(ZPLoadingStub::kGameReloading);
+    {
+      testsupport::ClockScope clock;
+      stub()->applicationDidEnterBackground();
+      EXPECT_EQ(stub()->GetBackgroundTime(), clock.clock().unixTime());
+      clock.clock().advanceSeconds(c.away);
+      stub()->applicationWillEnterForeground();
+      quandor::QNDTimerPool* pool = quandor::QNDTimerPool::GetTimerPool();
+      pool->PauseTimer();
+      const std::uint64_t seen = pool->GetLoopCount();
+      for (int i = 0; i < 100 && pool->GetLoopCount() < seen + 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    quandor::QNDTimerPool::GetTimerPool()->ResumeTimer();
+    frame();
+    const bool reload = std::string(c.expected) == ZPLoadingStub::kGameReloading;
+    EXPECT_EQ(resuming.posts.size(), reload ? 0u : 1u);
+    EXPECT_EQ(reloading.posts.size(), reload ? 1u : 0u);
+  }
+}
+
+TEST_F(LoadingRoad, TheBackgroundSavesLocallyOnlyAfterLoadingCompleted) {
+  stub()->applicationDidEnterBackground();
+  stub()->applicationWillEnterForeground();
+  frame();
+  EXPECT_EQ(QNDUserDefaults::standardUserDefaults()->getObject(ZPUserDataManager::kLocalDataKey), nullptr);
+
+  stub()->BasicLoadingSequences();
+  ASSERT_TRUE(pumpUntil([&] { return roadEnded(); }));
+  stub()->LoadingUpdateCompleted();
+  stub()->applicationDidEnterBackground();
+  stub()->applicationWillEnterForeground();
+  frame();
+  EXPECT_NE(QNDUserDefaults::standardUserDefaults()->getObject(ZPUserDataManager::kLocalDataKey), nullptr);
+}
+
+TEST_F(LoadingRoad, LoadGameWithoutAModeLogsTheBannerOnceAndTakesTheStageMode) {
+  testsupport::LogCapture log;
+  EXPECT_EQ(stub()->GetDeploymentMode(), zephrin::kZPDeploymentMode_NONE);
+  stub()->LoadGame(nullptr);
+  EXPECT_EQ(stub()->GetDeploymentMode(), zephrin::kZPDeploymentMode_STAGE);
+  stub()->LoadGame(nullptr);
+  std::size_t banners = 0;
+  for (const std::string& line : log.lines())
+    banners += line.find("DEPLOYMENT MODE NOT SET") != std::string::npos;
+  EXPECT_EQ(banners, 1u);
+  frame();
+}
+
+}  // namespace

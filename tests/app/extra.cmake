@@ -12,3 +12,12 @@ if(TARGET app_startup_run_test)
     QND_LOCALWORLD_PROGRAM="$<TARGET_FILE:localworld>" QND_WORLD_ASSETS="${QND_WORLD_ASSETS}")
   add_dependencies(app_startup_run_test harlowtide-desktop qnd_app_package localworld)
 endif()
+
+# The game layer's frame tests use the documents and package helpers, which
+# bring the in-process HTTP server's header.
+if(TARGET app_game_layer_frame_test)
+  if(NOT TARGET PkgConfig::HTTPLIB)
+    pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  endif()
+  target_link_libraries(app_game_layer_frame_test PRIVATE PkgConfig::HTTPLIB)
+endif()

@@ -5,8 +5,9 @@
 
 namespace {
 
-// The game layer runs the registered pump once per frame, before the
-// framework's notification delivery of that frame.
+// The game layer runs added frame work once per frame, before the
+// framework's notification delivery of that frame; work added later runs
+// beside it instead of replacing it.
 TEST(FramePump, RunsOncePerFrameBeforeTheDelivery) {
   std::vector<std::string> order;
   struct Probe : engine::Object {
@@ -17,7 +18,7 @@ TEST(FramePump, RunsOncePerFrameBeforeTheDelivery) {
   probe->order = &order;
   auto* centre = quandor::QNDNotificationCenter::sharedNotificationCenter();
   centre->addObserver(probe, static_cast<engine::ObjectHandler>(&Probe::on), "FramePumpProbe");
-  gvb::GVBGameLayer::SetFramePump([&] {
+  const int pump = gvb::GVBGameLayer::AddFrameWork([&] {
     order.push_back("pump");
     centre->postNotification("FramePumpProbe", nullptr);
   });
@@ -25,9 +26,14 @@ TEST(FramePump, RunsOncePerFrameBeforeTheDelivery) {
   layer->DrawFrame();
   layer->DrawFrame();
   EXPECT_EQ(order, (std::vector<std::string>{"pump", "delivery", "pump", "delivery"}));
-  gvb::GVBGameLayer::SetFramePump(nullptr);
+  const int other = gvb::GVBGameLayer::AddFrameWork([&] { order.push_back("other"); });
   layer->DrawFrame();
-  EXPECT_EQ(order.size(), 4u);
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"pump", "delivery", "pump", "delivery", "pump", "other", "delivery"}));
+  gvb::GVBGameLayer::RemoveFrameWork(pump);
+  gvb::GVBGameLayer::RemoveFrameWork(other);
+  layer->DrawFrame();
+  EXPECT_EQ(order.size(), 7u);
   centre->removeObserver(probe, "FramePumpProbe");
   layer->release();
   probe->release();

@@ -480,20 +480,6 @@ void expectProbes(const std::string& path, const std::vector<Probe>& probes, int
   }
 }
 
-// Near-white pixels in a rectangle: the question text of the popup.
-int whitePixels(const std::string& path, int x0, int y0, int x1, int y1) {
-  engine::Image image;
-  if (!engine::loadPNG(path, image)) return -1;
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const uint8_t* px = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
-      if (px[0] > 220 && px[1] > 220 && px[2] > 220) ++n;
-    }
-  }
-  return n;
-}
-
 // Probes on a 960 x 640 window (the 480 x 320 design area, two pixels a point).
 const Rgb kSablewindTop{14, 38, 74}, kGold{240, 195, 80}, kCorvessaTop{60, 14, 47}, kTeal{79, 209, 197};
 const std::vector<Probe> kSablewind = {{"background", 20, 20, kSablewindTop}, {"emblem", 440, 260, kGold}};
@@ -501,48 +487,20 @@ const std::vector<Probe> kCorvessa = {{"background", 20, 20, kCorvessaTop},
                                       {"diamond ring", 414, 208, kTeal},
                                       {"diamond centre", 480, 208, {60, 14, 47}}};
 
-TEST(HostRun, ShowsBothLogosThenTheExitPopupOnTheBackKey) {
+TEST(HostRun, ShowsBothLogosAndTheBackKeyOpensNoQuitPopupWhileLoading) {
   // The first logo shows for 40 updates, then the change to the second fades
-  // out and in (25 frames each); the back key then opens the popup, before
-  // the second logo's own 40 updates lead on to the login choice.
+  // out and in (25 frames each). Start-up loading is in progress from the
+  // launch, so the back key opens nothing (the quit popup after loading is a
+  // start-up run against the local world).
   HostRunResult run =
       runHost("at frame 110 key back\n",
               {"--frames", "125", "--screenshot-at", "20:" + shotPath("splash_sablewind"), "--screenshot-at",
-               "105:" + shotPath("splash_corvessa"), "--screenshot", shotPath("exit_popup")});
+               "105:" + shotPath("splash_corvessa"), "--screenshot", shotPath("splash_after_back")});
   ASSERT_EQ(run.status, 0) << run.output;
   expectProbes(shotPath("splash_sablewind"), kSablewind);
   expectProbes(shotPath("splash_corvessa"), kCorvessa);
-  // The popup over the logo dimmed at 0.7: its red panel, the Ok and Close
-  // buttons, and the question in the bitmap font.
-  expectProbes(shotPath("exit_popup"), {{"dimmed background", 20, 20, {18, 4, 14}},
-                                        {"panel", 180, 480, {160, 38, 44}},
-                                        {"Ok button", 480, 430, {80, 200, 80}},
-                                        {"Close button", 768, 112, {255, 255, 255}}});
-  EXPECT_GT(whitePixels(shotPath("exit_popup"), 340, 230, 620, 370), 2000) << "no question text";
+  expectProbes(shotPath("splash_after_back"), kCorvessa);
   EXPECT_NE(run.output.find("desktop: frame 125 written"), std::string::npos) << run.output;
-}
-
-TEST(HostRun, CloseButtonRemovesThePopup) {
-  HostRunResult run = runHost(
-      "at frame 10 key back\n"
-      "at frame 20 touch 768,142   # the Close button at (384, 249)\n",
-      {"--frames", "30", "--screenshot-at", "15:" + shotPath("popup_open"), "--screenshot",
-       shotPath("popup_closed")});
-  ASSERT_EQ(run.status, 0) << run.output;
-  expectProbes(shotPath("popup_open"), {{"Ok button", 480, 430, {80, 200, 80}}});
-  expectProbes(shotPath("popup_closed"), kSablewind);
-}
-
-TEST(HostRun, OkButtonQuitsThroughTheActivity) {
-  HostRunResult run = runHost(
-      "at frame 5 key home         # pauses the audio only\n"
-      "at frame 10 key back\n"
-      "at frame 20 touch 480,448   # the Ok button at (240, 96)\n",
-      {"--frames", "600", "--screenshot", shotPath("quit_last_frame")});
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("desktop: QuitGame"), std::string::npos) << run.output;
-  // The loop ends after the frame in which the activity was asked to quit.
-  EXPECT_NE(run.output.find("desktop: frame 20 written"), std::string::npos) << run.output;
 }
 
 TEST(HostRun, PausedTicksDrawNothingAndHoldTheLogo) {

@@ -111,6 +111,20 @@ void expectProbes(const std::string& path, const std::vector<Probe>& probes) {
   }
 }
 
+// Near-white pixels in a rectangle: the question text of the popup.
+int whitePixels(const std::string& path, int x0, int y0, int x1, int y1) {
+  engine::Image image;
+  if (!engine::loadPNG(path, image)) return -1;
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* px = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+      if (px[0] > 220 && px[1] > 220 && px[2] > 220) ++n;
+    }
+  }
+  return n;
+}
+
 // The guest button at design (240, 80) and Try again at (240, 100), in the
 // 960 x 640 window (two pixels a point, y from the top).
 const char* const kPlayAsGuest = "touch 300,500";
@@ -180,6 +194,34 @@ TEST(StartupRun, OfflineAtTheFirstCheckTheRoadWaits) {
   EXPECT_TRUE(run.bar.empty()) << run.bar.size() << " values";
   EXPECT_TRUE(methods(world).empty());
   EXPECT_GE(run.count("ZPNetworkEventsNetworkConnectionLost"), 1);
+}
+
+// Once loading has completed the back key opens the quit popup: its Close
+// button removes it (so the next back key opens one again) and its Ok button
+// asks the activity to quit, after which the run ends.
+TEST(StartupRun, AfterLoadingTheBackKeyOpensTheQuitPopupWhoseCloseAndOkWork) {
+  testsupport::LocalWorld world;
+  HostRun run = runHost(world,
+                        std::string("at frame 260 ") + kPlayAsGuest +
+                            "\n"
+                            "at frame 850 key back\n"
+                            "at frame 870 touch 768,142   # Close at (384, 249)\n"
+                            "at frame 880 key back\n"
+                            "at frame 900 touch 480,448   # Ok at (240, 96)\n",
+                        1000, {"865:" + shot("quit_popup"), "990:" + shot("never")});
+  // The loop ends after the frame in which the activity was asked to quit,
+  // so the last screenshot is never reached.
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("the run ended at frame 900, before frame 990"), std::string::npos) << run.output;
+  EXPECT_EQ(run.count("ZPLoadingStub::LoadingUpdateCompleted"), 1) << "the road did not end";
+  // The popup's red panel, its Ok and Close buttons, and the question in the
+  // bitmap font.
+  expectProbes(shot("quit_popup"), {{"panel", 180, 480, 160, 38, 44},
+                                    {"Ok button", 480, 430, 80, 200, 80},
+                                    {"Close button", 768, 112, 255, 255, 255}});
+  EXPECT_GT(whitePixels(shot("quit_popup"), 340, 230, 620, 370), 2000) << "no question text";
+  EXPECT_EQ(run.count("ExitGamePopup::Ok"), 2) << "Close removed the first popup, so a second opened";
+  EXPECT_EQ(run.count("desktop: QuitGame"), 1) << run.output;
 }
 
 // The local world program over an assets folder of the test's own, as a child.

@@ -5,7 +5,7 @@ if(NOT TARGET PkgConfig::HTTPLIB)
 endif()
 foreach(_t game_room_bundles_test game_download_queue_test game_custom_assets_test
            game_game_util_test game_session_ops_test game_daily_bonus_test game_segmentation_test
-           game_social_login_test)
+           game_social_login_test game_session_connect_test game_room_session_test)
   if(TARGET ${_t})
     target_link_libraries(${_t} PRIVATE PkgConfig::HTTPLIB)
   endif()

@@ -12,6 +12,7 @@
 #include "framework/ZipArchive.h"
 #include "game/rooms/BingoMachineManager.h"
 #include "game/session/BingoAudioVO.h"
+#include "game/session/GameUtil.h"
 
 namespace gvb {
 
@@ -189,11 +190,17 @@ void BingoMachines::UpdateProgress() {
 }
 
 void BingoMachines::Enter() {
-  // The session state's room settings (category, prefix, common art, lobby)
-  // are set by its owner on "BingoMachinesEvents::EnterRoom".
-  if (isLobby_ && roomIncluded_) {
-    if (BingoMachines* included = BingoMachineManager::GetInstance()->GetMachineAtIndex(downloadableRoom_))
-      included->setMachineStatus(kReady);
+  GameUtil* session = GameUtil::GetInstance();
+  session->SetTournamentVO(tournament_);
+  session->setRoomPrefix(prefix_);
+  session->setCommonAssetBundleStatus(commonAssetBundled_);
+  if (isLobby_) {
+    session->setActiveLobbyName(name_);
+    session->setActiveLobbyPrefix(prefix_);
+    if (roomIncluded_) {
+      if (BingoMachines* included = BingoMachineManager::GetInstance()->GetMachineAtIndex(downloadableRoom_))
+        included->setMachineStatus(kReady);
+    }
   }
   ParseAudioDetails();
   post(BingoMachineManager::kEnterRoom, this);
@@ -349,16 +356,17 @@ void BingoMachines::PlayBGM(const std::string& screenKey) {
   }
   if (entry->GetAudioName() == currentTrack_) return;
   if (!quandor::ZipArchive::StaysInsideFolder(entry->GetAudioName())) return;
-  // The session state plays documents(kFolder + name) as background music
-  // with entry->ShouldLoopMusic().
+  GameUtil::GetInstance()->PlayAudioBg(documents(BingoMachineManager::kFolder + entry->GetAudioName()),
+                                       entry->ShouldLoopMusic());
   currentTrack_ = entry->GetAudioName();
 }
 
 void BingoMachines::PlayEffectsMusic(const std::string& key) {
   auto* entry = audioEntries_ ? dynamic_cast<BingoAudioVO*>(audioEntries_->objectForKey(key)) : nullptr;
   if (!entry || entry->GetAudioName().empty()) return;
-  // The session state plays the effect documents(kFolder + name) with
-  // entry->ShouldLoopMusic().
+  if (!quandor::ZipArchive::StaysInsideFolder(entry->GetAudioName())) return;
+  GameUtil::GetInstance()->PlayAudioEffects(documents(BingoMachineManager::kFolder + entry->GetAudioName()),
+                                            entry->ShouldLoopMusic());
 }
 
 void BingoMachines::StopBGM() {

@@ -10,6 +10,7 @@
 #include "framework/QNDString.h"
 #include "framework/QNDUserDefaults.h"
 #include "game/session/DefaultUserVO.h"
+#include "game/session/GameUtil.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
 #include "publisher/userdata/ZPDynamoDBParser.h"
 #include "publisher/userdata/ZPUserDataManager.h"
@@ -24,11 +25,12 @@ namespace {
 
 double nowSeconds() { return static_cast<double>(engine::clock().wholeSeconds()); }
 
-// The first record of "userDefaults", or an empty one when the sheet has none.
+// The session state's default player record (the first record of
+// "userDefaults", loaded on first use), or an empty one when the sheet has none.
 DefaultUserVO* defaultRecord() {
-  engine::Array* records =
-      zephrin::ZPGameDataManager::GetInstance()->GetVOArray<DefaultUserVO>("userDefaults");
-  if (records->count() > 0) return static_cast<DefaultUserVO*>(records->objectAtIndex(0));
+  GameUtil* session = GameUtil::GetInstance();
+  session->InitDefaultUser();
+  if (DefaultUserVO* defaults = session->getDefaultUserData()) return defaults;
   auto* empty = new DefaultUserVO();  // autoreleased by its constructor
   empty->InitWithDictionary(engine::Dictionary::create());
   return empty;
@@ -50,6 +52,9 @@ GVBUserData::GVBUserData() {
 }
 
 GVBUserData::~GVBUserData() {
+  // A save waiting for the end of its window goes with this record's timer,
+  // so the next record must not find it scheduled.
+  if (saveTimer_) GameUtil::GetInstance()->setScheduleSetData(false);
   cancelTimer();
   engine::safeRelease(unsentFields_);
   engine::safeRelease(unsentOffsets_);
@@ -226,7 +231,7 @@ void GVBUserData::SetDefaultVariables(engine::Dictionary* dictionary) {
       if (engine::Object* value = all->objectForKey(key)) changed->setObject(value, key);
     manager->SaveUserDataToServer(changed);
   }
-  lastSetDataTime_ = nowSeconds();
+  setLastSetDataTime(nowSeconds());
   migratedKeys_.clear();
 }
 
@@ -493,33 +498,33 @@ void GVBUserData::SaveUserDataToServer() {
   if (!defaultsApplied_) return;
   engine::log("saveuserdatatoserver called");
   double now = nowSeconds();
-  double elapsed = now - lastSetDataTime_;
+  double elapsed = now - getLastSetDataTime();
   if (elapsed > kSaveIntervalSeconds) {
     engine::log("saveuserdatatoserver call success");
     engine::Dictionary* changed = GetModifiedUserDataDictionary();
     if (changed->count() == 0) return;
     ZPUserDataManager::GetInstance()->SaveUserDataToServer(changed);
-    lastSetDataTime_ = now;
-    scheduleSetData_ = false;
+    setLastSetDataTime(now);
+    GameUtil::GetInstance()->setScheduleSetData(false);
     cancelTimer();
     return;
   }
-  if (scheduleSetData_) return;
+  if (getScheduleSetData()) return;
   engine::log("saveuserdatatoserver scheduled");
-  scheduleSetData_ = true;
+  GameUtil::GetInstance()->setScheduleSetData(true);
   // The changes wait for the end of the window, not for a later save.
   scheduleTimer(kSaveIntervalSeconds + 1 - elapsed);
 }
 
 void GVBUserData::TriggerSetDataCall() {
-  if (!scheduleSetData_) return;
-  double elapsed = nowSeconds() - lastSetDataTime_;
+  if (!getScheduleSetData()) return;
+  double elapsed = nowSeconds() - getLastSetDataTime();
   if (elapsed <= kSaveIntervalSeconds) {
     scheduleTimer(kSaveIntervalSeconds + 1 - elapsed);
     return;
   }
   engine::log("saveuserdatatoserver TriggerSetDataCall");
-  scheduleSetData_ = false;
+  GameUtil::GetInstance()->setScheduleSetData(false);
   SaveUserDataToServer();
 }
 
@@ -559,15 +564,17 @@ void GVBUserData::AddDefaultCoinsAndEnergy() {
   coins = defaults->getCoins();
   highestCoins = defaults->getCoins();
   energy = defaults->getEnergy();
+  GameUtil::GetInstance()->setIsFreshUser(true);
   centre->postNotification(kPlayerDataUpdate);
 }
 
 void GVBUserData::LevelUPCorrection() {
   if (settingsFlag("LEVELUP_CORRECTION")) return;
   if (!quests || !quests->hasKey("o_9")) return;
-  QNDUserDefaults* settings = QNDUserDefaults::standardUserDefaults();
-  settings->setBool(true, "LEVELUP_CORRECTION");
-  settings->synchronize();
+  // The correction is a broadcast of the level-up quest tag to the quest
+  // manager, which this build does not have: it stays due, unmarked, so that
+  // a start that has the quest manager still makes it.
+  engine::log("GVBUserData::LevelUPCorrection waits for the quest manager");
 }
 
 void GVBUserData::SaveUserDataToLocal() {
@@ -577,6 +584,10 @@ void GVBUserData::SaveUserDataToLocal() {
   settings->setObject(local, ZPUserDataManager::kLocalDataKey);
   settings->synchronize();
 }
+
+double GVBUserData::getLastSetDataTime() const { return GameUtil::GetInstance()->getLastSetDataTime(); }
+void GVBUserData::setLastSetDataTime(double t) { GameUtil::GetInstance()->setLastSetDataTime(t); }
+bool GVBUserData::getScheduleSetData() const { return GameUtil::GetInstance()->getScheduleSetData(); }
 
 void GVBUserData::ResetUserForSync() {
   newPlayer_ = false;

@@ -90,10 +90,14 @@ class GVBUserData : public zephrin::ZPUserData {
   // "User.updateOffSetData" with the changed fields and the offsets, outside
   // the 8-second rule; the accepted offsets are added to the stored values.
   void UpdateOffsetData();
-  // A new player's starting balance, once ("isFreshUser"); otherwise posts
-  // "ZPLoadingEvents::SaveOffsetDataCallCompleted" with true.
+  // A new player's starting balance, once ("isFreshUser"): coins, highest
+  // coins and energy from the default record, the session state's new-player
+  // flag set, and "QNDGVBGamePlayEventsOnPlayerDataUpdate" posted. Otherwise
+  // posts "ZPLoadingEvents::SaveOffsetDataCallCompleted" with true.
   void AddDefaultCoinsAndEnergy();
-  // Marks the one-time level correction done when the quests hold "o_9".
+  // The one-time level correction when the quests hold "o_9": it is a quest
+  // broadcast, so without a quest manager it is left due and not marked done
+  // ("LEVELUP_CORRECTION" unchanged).
   void LevelUPCorrection();
   // Every member to the local copy, and the settings file written.
   void SaveUserDataToLocal();
@@ -104,11 +108,12 @@ class GVBUserData : public zephrin::ZPUserData {
   // Fills each null container member from the default record.
   void SetDefaults();
 
-  // The throttle state: the whole-second time of the last "User.setData" and
-  // whether a save waits for the end of the window.
-  double getLastSetDataTime() const { return lastSetDataTime_; }
-  void setLastSetDataTime(double t) { lastSetDataTime_ = t; }
-  bool getScheduleSetData() const { return scheduleSetData_; }
+  // The throttle state, held by the session state for the whole process: the
+  // whole-second time of the last "User.setData" and whether a save waits for
+  // the end of the window.
+  double getLastSetDataTime() const;
+  void setLastSetDataTime(double t);
+  bool getScheduleSetData() const;
 
   bool getNewPlayer() const { return newPlayer_; }
   bool getDefaultsApplied() const { return defaultsApplied_; }
@@ -182,9 +187,7 @@ class GVBUserData : public zephrin::ZPUserData {
 
   bool newPlayer_ = false;
   bool defaultsApplied_ = false;
-  LevelManager* levelManager_ = nullptr;  // owned
-  double lastSetDataTime_ = 0;
-  bool scheduleSetData_ = false;
+  LevelManager* levelManager_ = nullptr;    // owned
   quandor::QNDTimer* saveTimer_ = nullptr;  // retained
   bool migrating_ = false;
   std::vector<std::string> migratedKeys_;

@@ -17,6 +17,7 @@
 #include "framework/QNDUtils.h"
 #include "game/rooms/CustomAssetsManager.h"
 #include "game/rooms/DownloadManager.h"
+#include "game/round/QNDGVBGameManager.h"
 #include "game/session/AchievementsVO.h"
 #include "game/session/AvatarVO.h"
 #include "game/session/ChatHistorySaver.h"
@@ -200,7 +201,22 @@ void fillTable(engine::Dictionary* table, const char* sheet, bool logIds) {
   }
 }
 
+struct GameServerAddress {
+  std::string host = QND_GAME_SERVER_HOST;
+  int port = QND_GAME_SERVER_PORT;
+};
+
+GameServerAddress& gameServer() {
+  static GameServerAddress address;
+  return address;
+}
+
 }  // namespace
+
+void GameUtil::SetGameServerAddress(const std::string& host, int port) {
+  gameServer().host = host;
+  gameServer().port = port;
+}
 
 void GameUtil::InitGameFunctions() {
   SetCurrentDauberFromBlob();
@@ -209,6 +225,9 @@ void GameUtil::InitGameFunctions() {
   fillTable<AchievementsVO>(AchievementVOs_, "achievements", true);
   setSdkPlacements(ZPGameDataManager::GetInstance()->GetVOArray<SDKPlacementsVO>("sdkPlacements"));
   engine::log("smartfox init");
+  QNDGVBGameManager::GetInstance()->Initialize(
+      gameServer().host, gameServer().port, "HarlowTideBingo", "gildvane", "gildvanezone",
+      zephrin::ZPUserDataManager::GetInstance()->GetUserId(), BingoCurrencyEnergy);
   if (GVBUserData* record = GVBUserData::GetInstance()) record->LevelUPCorrection();
   UserSegmentation::GetInstance()->Initialize();
   DownloadInventryIcons();
@@ -274,8 +293,16 @@ void GameUtil::ReviewPopupCheck() {
 
 // ---- Event handlers.
 
-void GameUtil::LaunchConnectionLostScreen(engine::Object*) {}
-void GameUtil::LaunchConnectionGainScreen(engine::Object*) {}
+// The game-server session is told of the device's network once it exists
+// (InitGameFunctions makes it); before that there is nothing to tell.
+void GameUtil::LaunchConnectionLostScreen(engine::Object*) {
+  if (QNDGVBGameManager* session = QNDGVBGameManager::Existing()) session->NotifyConnectionLost();
+}
+
+void GameUtil::LaunchConnectionGainScreen(engine::Object*) {
+  if (QNDGVBGameManager* session = QNDGVBGameManager::Existing()) session->NotifyConnectionGain();
+}
+
 void GameUtil::ConnectingToServer(engine::Object*) {}
 
 void GameUtil::GameResuming(engine::Object*) { centre()->postNotification(kGameInterrupted); }

@@ -226,10 +226,15 @@ class GameUtil : public engine::Object {
   // showLoginScreen link.
   static void InitLoading();
   // The loading step after the game data and the player record arrived:
-  // dauber, the game-data tables, the level correction, segmentation, the
-  // inventory icons, custom assets, the review prompts and the achievement
-  // correction.
+  // dauber, the game-data tables, the game-server session's settings (the
+  // game server's address, zone "HarlowTideBingo", commands "gildvane" and
+  // "gildvanezone", the player id, energy as the currency), the level
+  // correction, segmentation, the inventory icons, custom assets, the review
+  // prompts and the achievement correction.
   void InitGameFunctions();
+  // The game server InitGameFunctions gives the session (default: the
+  // build's QND_GAME_SERVER_HOST and QND_GAME_SERVER_PORT).
+  static void SetGameServerAddress(const std::string& host, int port);
   // DefaultUserData = the first "userDefaults" record, when none is set.
   void InitDefaultUser();
   // CurrentDauber = the first "CustomDaub" record; then the record named by
@@ -243,8 +248,12 @@ class GameUtil : public engine::Object {
   static void ReviewPopupCheck();
 
   // ---- Event handlers (registered at construction).
+  // The device lost or regained its network: the game-server session's
+  // NotifyConnectionLost / NotifyConnectionGain, once the session exists.
   void LaunchConnectionLostScreen(engine::Object* object);
   void LaunchConnectionGainScreen(engine::Object* object);
+  // The game server is being connected to: nothing yet (no connecting modal
+  // in this build).
   void ConnectingToServer(engine::Object* object);
   // Posts "QNDGVBGamePlayEventsOnGameInterrupted".
   void GameResuming(engine::Object* object);

@@ -2,6 +2,7 @@
 
 #include "engine/MatrixStack.h"
 #include "framework/EngineUtils.h"
+#include "game/session/GameUtil.h"
 
 namespace gvb {
 
@@ -30,8 +31,7 @@ void Button::DisableButton() {
 }
 
 void Button::HoldButton() {
-  // The press sound goes through the game's session audio, which this layer
-  // does not reach yet.
+  if (!buttonSound_.empty()) GameUtil::GetInstance()->PlayAudioEffects(buttonSound_, false);
   state_ = kHeld;
   held_ = true;
   if (indicateTouch_) SetColorWith(0.5f, 0.5f, 0.5f);

@@ -57,7 +57,8 @@ class Button : public quandor::QNDBasicObject {
   void EnableButton();
   // State 0, not held, grey 0.5 (when indicated).
   void DisableButton();
-  // State 2 and held, grey 0.5 (when indicated).
+  // Plays the button sound (unless empty) through the session state's
+  // effects, then state 2 and held, grey 0.5 (when indicated).
   void HoldButton();
   bool IsHeld() const { return held_; }
 

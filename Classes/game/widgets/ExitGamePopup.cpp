@@ -4,6 +4,8 @@
 #include "framework/QNDBMFontLabel.h"
 #include "framework/QNDTextureCache.h"
 #include "framework/QNDUserDefaults.h"
+#include "game/session/GVBUserData.h"
+#include "game/session/GameUtil.h"
 #include "game/widgets/Button.h"
 #include "shell/JavaBridge.h"
 
@@ -11,26 +13,22 @@ namespace gvb {
 
 const char* const kActivityClass = "com/corvessa/harlowtidebingo/HarlowTideBingo";
 
-namespace {
-int gOpenPopups = 0;
-}  // namespace
-
 int ExitGameJni(engine::Object*) {
   bool found = false;
   shell::callStaticMethod(kActivityClass, "QuitGame", "()V", {}, &found);
   return found ? 1 : 0;
 }
 
-ExitGamePopup::ExitGamePopup() { ++gOpenPopups; }
+ExitGamePopup::ExitGamePopup() { GameUtil::GetInstance()->setExitPopupActive(true); }
 
 ExitGamePopup::~ExitGamePopup() {
-  --gOpenPopups;
+  GameUtil::GetInstance()->setExitPopupActive(false);
   engine::safeRelease(closeButton_);
   engine::safeRelease(okButton_);
   engine::safeRelease(questionLabel_);
 }
 
-bool ExitGamePopup::IsOpen() { return gOpenPopups > 0; }
+bool ExitGamePopup::IsOpen() { return GameUtil::GetInstance()->getExitPopupActive(); }
 
 void ExitGamePopup::LoadContent() {
   EnableScreenFader();
@@ -44,8 +42,9 @@ void ExitGamePopup::LoadContent() {
   if (quitPlaceholder_)
     questionLabel_->SetCenter(quitPlaceholder_->GetCenterX(), quitPlaceholder_->GetCenterY());
   quandor::QNDUserDefaults::standardUserDefaults()->synchronize();
-  // Saving the player's record to the server when the session asks for it
-  // belongs to the game's record, which this layer does not reach yet.
+  if (GameUtil::GetInstance()->getSaveUserDataToServer()) {
+    if (GVBUserData* record = GVBUserData::GetInstance()) record->SaveUserDataToServer();
+  }
   RevealScreen();
 }
 

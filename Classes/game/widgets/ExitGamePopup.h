@@ -3,8 +3,9 @@
 // wish to exit from game?", a Close button that removes the popup and an Ok
 // button that ends the application through the Java activity.
 //
-// At most one is meant to be open: IsOpen() is true exactly while one exists,
-// and the back key opens none while it is. Main thread only.
+// At most one is meant to be open: the session state's exit-popup flag is set
+// while one exists (from its construction to its destruction), and the back
+// key opens none while it is. Main thread only.
 #pragma once
 
 #include <string>
@@ -31,12 +32,13 @@ class ExitGamePopup : public InteractiveScreen {
   ExitGamePopup();
   ~ExitGamePopup() override;
 
-  // True while an exit popup exists.
+  // The session state's exit-popup flag.
   static bool IsOpen();
 
   // Dims the screens below, lays out "PopupBgRed" then "QuitPopup" (one sheet
   // each), hides "Quit01" and centres the question on it, writes the settings
-  // store, and reveals the screen.
+  // store, saves the player's record to the server (under its 8-second rule)
+  // when the session state asks for that, and reveals the screen.
   void LoadContent() override;
   // Type "Button" only: a frame name containing "Close" makes the Close
   // button, else one containing "Ok" the Ok button. They are touchable but

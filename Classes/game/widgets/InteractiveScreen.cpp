@@ -7,6 +7,7 @@
 #include "framework/EngineUtils.h"
 #include "framework/QNDScreenManager.h"
 #include "framework/ScreenFader.h"
+#include "game/session/GameUtil.h"
 #include "game/widgets/BingoHUD.h"
 #include "game/widgets/Button.h"
 #include "game/widgets/ExitGamePopup.h"
@@ -114,9 +115,9 @@ void InteractiveScreen::HandleTouchEndAtX(int x, int y) {
 }
 
 void InteractiveScreen::HandleBackButton() {
-  // The purchase-in-progress and loading-in-progress guards belong to the
-  // game's session state, which this layer does not reach yet.
-  if (ExitGamePopup::IsOpen()) return;
+  const GameUtil* session = GameUtil::GetInstance();
+  if (session->getExitPopupActive() || session->getPurchaseInProgress() || session->getLoadingInProgress())
+    return;
   quandor::QNDScreenManager* manager = quandor::EngineUtils::GetInstance()->screenManager;
   if (manager) manager->AddScreen(new ExitGamePopup());
 }

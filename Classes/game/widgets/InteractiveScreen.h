@@ -40,7 +40,8 @@ class InteractiveScreen : public quandor::QNDGameScreen {
   void HandleTouchAtX(int x, int y) override;
   void HandleTouchMoveAtX(int x, int y) override;
   void HandleTouchEndAtX(int x, int y) override;
-  // Opens the quit confirmation unless one is open already.
+  // Opens the quit confirmation, unless the session state says one is open
+  // already, a purchase is being validated or loading is in progress.
   void HandleBackButton() override;
 
   // Attaches the HUD (borrowed; null detaches).

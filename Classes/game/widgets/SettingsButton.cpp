@@ -1,10 +1,12 @@
 #include "game/widgets/SettingsButton.h"
 
+#include "engine/Audio.h"
 #include "engine/Log.h"
 #include "framework/EngineUtils.h"
 #include "framework/GLUtils.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDTextureCache.h"
+#include "game/session/GameUtil.h"
 
 namespace gvb {
 
@@ -116,16 +118,36 @@ void SettingsButton::Draw() {
     music_->Draw();
     quandor::GLUtils::DisableClipping();
   }
-  // Each switch shows the state of its session flag (frame 0 on, 1 off) once
-  // the game's session state is reachable from here.
+  const GameUtil* session = GameUtil::GetInstance();
+  sound_->SetFrame(session->getPlayAudioEffects() ? 0 : 1);
+  voice_->SetFrame(session->getPlayAudioVoice() ? 0 : 1);
+  music_->SetFrame(session->getPlayAudioBg() ? 0 : 1);
 }
 
-// The sound, voice and music flags live in the game's session state; the
-// switches reset the panel's idle count here and toggle those flags once the
-// session state is reachable.
-void SettingsButton::onsoundClicked() { counter_ = 0; }
-void SettingsButton::onvoiceClicked() { counter_ = 0; }
-void SettingsButton::onmusicClicked() { counter_ = 0; }
+void SettingsButton::onsoundClicked() {
+  counter_ = 0;
+  GameUtil* session = GameUtil::GetInstance();
+  session->setPlayAudioEffects(!session->getPlayAudioEffects());
+}
+
+void SettingsButton::onvoiceClicked() {
+  counter_ = 0;
+  GameUtil* session = GameUtil::GetInstance();
+  session->setPlayAudioVoice(!session->getPlayAudioVoice());
+}
+
+void SettingsButton::onmusicClicked() {
+  counter_ = 0;
+  GameUtil* session = GameUtil::GetInstance();
+  engine::AudioEngine& audio = engine::AudioEngine::instance();
+  if (session->getPlayAudioBg()) {
+    session->setPlayAudioBg(false);
+    audio.setBackgroundMusicVolume(0);
+  } else {
+    session->setPlayAudioBg(true);
+    audio.setBackgroundMusicVolume(session->getIsInGamePlayScreen() ? 0.1f : 1.0f);
+  }
+}
 
 void SettingsButton::LoadObject(Button* button, const std::string& frameName, float x, float y) {
   if (!button) return;

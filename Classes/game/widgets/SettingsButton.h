@@ -50,9 +50,14 @@ class SettingsButton : public Button {
   // any other goes to the button and is not.
   bool HandleTouchAtX(int x, int y) override;
   // The button, then the idle timeout, the slide, and the switches clipped
-  // to the panel while shown.
+  // to the panel while shown; each switch then shows its session-state flag
+  // (frame 0 on, 1 off).
   void Draw() override;
 
+  // Each resets the idle count and toggles its session-state flag: sound
+  // effects, voice, or music (music off sets the music volume to 0; on sets
+  // it to 0.1 while the round screen shows, else to 1). The flags are not
+  // stored.
   void onsoundClicked();
   void onvoiceClicked();
   void onmusicClicked();

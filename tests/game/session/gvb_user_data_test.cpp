@@ -27,6 +27,8 @@
 #include "framework/QNDString.h"
 #include "framework/QNDTimer.h"
 #include "framework/QNDUserDefaults.h"
+#include "game/session/DefaultUserVO.h"
+#include "game/session/GameUtil.h"
 #include "jsonrpc/JsonRpcThread.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
 #include "publisher/userdata/ZPDynamoDBParser.h"
@@ -158,6 +160,7 @@ class GVBUserDataTest : public ::testing::Test {
     quandor::QNDFileSaverAdapter::ForgetDocumentsPath();
     QNDUserDefaults::discardForTesting();
     quandor::JSONRPCClient::SetURL(backend_.url());
+    gvb::GameUtil::discardForTesting();  // the default record and the save window are the session's
     zephrin::ZPGameDataManager::GetInstance()->setGameData(
         static_cast<engine::Dictionary*>(QNDJSONParser::ParseData(kDefaults)));
     ZPUserDataManager* manager = ZPUserDataManager::GetInstance();
@@ -388,10 +391,12 @@ TEST_F(GVBUserDataTest, PowerUpCountsAndCurrencies) {
   EXPECT_EQ(record->GetPrimaryCurrency(), 1999);
 }
 
-TEST_F(GVBUserDataTest, LevelCorrectionIsMarkedOnce) {
+// The correction is a quest broadcast; without a quest manager it cannot
+// run, so it is not marked done and a later start still makes it.
+TEST_F(GVBUserDataTest, LevelCorrectionIsNotMarkedDoneWhileItsBroadcastCannotRun) {
   GVBUserData* record = load(R"({"firstName":"Ann","blobVersion":"24","quests":{"o_9":"2"}})");
   record->LevelUPCorrection();
-  EXPECT_EQ(QNDUserDefaults::standardUserDefaults()->getString("LEVELUP_CORRECTION"), "1");
+  EXPECT_EQ(QNDUserDefaults::standardUserDefaults()->getString("LEVELUP_CORRECTION"), "");
 }
 
 // Changes the backend never confirmed are kept in the local copy and put
@@ -457,6 +462,79 @@ TEST_F(GVBUserDataTest, AReloadKeepsUnsentChangesAndOffsets) {
       QNDJSONParser::ParseData(blob(24, R"(,"bingosWon":"1","coins":"5.000000")"))));
   EXPECT_EQ(record->bingosWon, 1);
   EXPECT_DOUBLE_EQ(record->coins, 5);
+}
+
+// The starting balance sets the session state's new-player flag and is
+// announced; a player who had it already gets neither.
+TEST_F(GVBUserDataTest, TheStartingBalanceSetsTheSessionsNewPlayerFlagAndIsAnnounced) {
+  struct Heard : engine::Object {
+    int updates = 0;
+    void on(engine::Object*) { ++updates; }
+  };
+  auto* heard = new Heard();
+  quandor::QNDNotificationCenter::sharedNotificationCenter()->addObserver(
+      heard, ENGINE_OBJECT_HANDLER(Heard::on), GVBUserData::kPlayerDataUpdate);
+  GVBUserData* record = load("{}");
+  ASSERT_TRUE(waitCalls(1));
+  gvb::GameUtil* session = gvb::GameUtil::GetInstance();
+  EXPECT_FALSE(session->getIsFreshUser());
+  record->AddDefaultCoinsAndEnergy();
+  EXPECT_TRUE(session->getIsFreshUser());
+  frame();
+  EXPECT_EQ(heard->updates, 1);
+
+  session->setIsFreshUser(false);
+  record->AddDefaultCoinsAndEnergy();
+  frame();
+  EXPECT_FALSE(session->getIsFreshUser());
+  EXPECT_EQ(heard->updates, 1);
+  quandor::QNDNotificationCenter::sharedNotificationCenter()->removeObserver(heard,
+                                                                             GVBUserData::kPlayerDataUpdate);
+  heard->release();
+}
+
+// The 8-second window is the session state's: it outlives the record object.
+TEST_F(GVBUserDataTest, TheSaveWindowIsTheSessionStatesAndOutlivesTheRecord) {
+  GVBUserData* record = load(R"({"firstName":"Ann","blobVersion":"24"})");
+  gvb::GameUtil* session = gvb::GameUtil::GetInstance();
+  record->setLastSetDataTime(-100);
+  EXPECT_EQ(session->getLastSetDataTime(), -100);
+  record->bingosWon = 5;
+  record->SaveUserDataToServer();
+  ASSERT_TRUE(waitCalls(1));
+  const double sentAt = session->getLastSetDataTime();
+  EXPECT_GT(sentAt, 0);
+  record->bingosWon = 6;
+  record->SaveUserDataToServer();
+  EXPECT_TRUE(session->getScheduleSetData()) << "held back inside the window";
+
+  // A new record object in the same run finds the same window.
+  GVBUserData* next = load(R"({"firstName":"Ann","blobVersion":"24"})");
+  EXPECT_FALSE(session->getScheduleSetData()) << "the held save went with the old record's timer";
+  next->bingosWon = 9;
+  next->SaveUserDataToServer();
+  settle();
+  EXPECT_EQ(backend_.callsOf("User.setData").size(), 1u) << "still inside the window";
+  EXPECT_EQ(session->getLastSetDataTime(), sentAt);
+  EXPECT_TRUE(session->getScheduleSetData());
+}
+
+// The migration's defaults come from the session state's default record.
+TEST_F(GVBUserDataTest, DefaultsComeFromTheSessionStatesDefaultRecord) {
+  gvb::GameUtil* session = gvb::GameUtil::GetInstance();
+  EXPECT_EQ(session->getDefaultUserData(), nullptr);
+  auto* own = new gvb::DefaultUserVO();  // autoreleased
+  own->InitWithDictionary(
+      static_cast<engine::Dictionary*>(QNDJSONParser::ParseData(R"({"firstName":"Zed"})")));
+  session->setDefaultUserData(own);
+  GVBUserData* record = load("{}");
+  EXPECT_EQ(record->firstName, "Zed");
+
+  gvb::GameUtil::discardForTesting();
+  GVBUserData* again = load("{}");
+  EXPECT_EQ(again->firstName, "Guest") << "the sheet's first record";
+  ASSERT_NE(gvb::GameUtil::GetInstance()->getDefaultUserData(), nullptr) << "loaded on first use";
+  EXPECT_EQ(gvb::GameUtil::GetInstance()->getDefaultUserData()->getFirstName(), "Guest");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "framework/QNDBMFontLabel.h"
 #include "framework/QNDFileSaverAdapter.h"
 #include "framework/QNDUserDefaults.h"
+#include "game/session/GameUtil.h"
 #include "game/widgets/Button.h"
 #include "game/widgets/ExitGamePopup.h"
 #include "game/widgets/PopUp.h"
@@ -47,10 +48,14 @@ class Popups : public ScreenTest {
     quandor::QNDFileSaverAdapter::ForgetDocumentsPath();
     quandor::QNDUserDefaults::discardForTesting();
     shell::JavaRegistry::clearCalls();
+    // The back key opens the quit popup once loading is over.
+    gvb::GameUtil::discardForTesting();
+    gvb::GameUtil::GetInstance()->setLoadingInProgress(false);
   }
   void TearDown() override {
     ScreenTest::TearDown();
     shell::JavaRegistry::removeClass(gvb::kActivityClass);
+    gvb::GameUtil::discardForTesting();
     quandor::QNDUserDefaults::discardForTesting();
     shell::unregisterDesktopFileSaver();
     quandor::QNDFileSaverAdapter::ForgetDocumentsPath();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Thread.h"
+#include "engine/ThreadCheck.h"
 
 namespace engine {
 
@@ -37,6 +39,14 @@ bool isMainThread() {
     gMainId = std::this_thread::get_id();
   }
   return gMainId == std::this_thread::get_id();
+}
+
+void assertMainThread(const char* function) {
+  if (isMainThread()) return;
+  // Straight to standard error: a test's log sink must not swallow the reason.
+  std::fprintf(stderr, "engine: %s called off the main thread\n", function);
+  std::fflush(stderr);
+  std::abort();
 }
 
 namespace {

@@ -20,7 +20,9 @@
 //
 // Threads: calls, holders, the in-flight set and reply dispatch belong to the
 // main thread; each request runs on its own detached thread, whose only
-// contact with the rest of the system is one notification post.
+// contact with the rest of the system is one notification post. A checked
+// build aborts on a main-thread call made from another thread
+// (engine/ThreadCheck.h).
 #pragma once
 
 #include <atomic>

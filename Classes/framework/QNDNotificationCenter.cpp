@@ -8,6 +8,7 @@
 #include "engine/Dictionary.h"
 #include "engine/Log.h"
 #include "engine/Thread.h"
+#include "engine/ThreadCheck.h"
 
 namespace quandor {
 
@@ -59,6 +60,7 @@ QNDNotificationCenter* QNDNotificationCenter::sharedNotificationCenter() {
 
 void QNDNotificationCenter::addObserver(engine::Object* target, engine::ObjectHandler callback,
                                         const std::string& name, engine::Object* defaultObject) {
+  QND_ASSERT_MAIN_THREAD();
   auto* observers = static_cast<engine::Array*>(impl_->registry->objectForKey(name));
   if (!observers) {
     observers = engine::Array::createRetained();
@@ -74,6 +76,7 @@ void QNDNotificationCenter::addObserver(engine::Object* target, engine::ObjectHa
 }
 
 void QNDNotificationCenter::removeObserver(engine::Object* target, const std::string& name) {
+  QND_ASSERT_MAIN_THREAD();
   auto* observers = static_cast<engine::Array*>(impl_->registry->objectForKey(name));
   if (!observers) return;
   std::vector<QNDNotificationObserver*> gone;
@@ -113,6 +116,7 @@ void QNDNotificationCenter::postNotification(const std::string& name, bool dropP
 }
 
 void QNDNotificationCenter::ProcessFiredNotifications() {
+  QND_ASSERT_MAIN_THREAD();
   if (!engine::isMainThread()) {
     engine::log(
         "QNDNotificationCenter: ProcessFiredNotifications called off the main thread; nothing delivered");
@@ -135,6 +139,7 @@ void QNDNotificationCenter::ProcessFiredNotifications() {
 }
 
 void QNDNotificationCenter::ProcessNotification(QNDNotificationObject* notification) {
+  QND_ASSERT_MAIN_THREAD();
   if (!notification) return;
   auto* observers = static_cast<engine::Array*>(impl_->registry->objectForKey(notification->getName()));
   if (!observers || observers->empty()) return;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/Clock.h"
+#include "engine/ThreadCheck.h"
 #include "framework/QNDNotificationCenter.h"
 
 namespace quandor {
@@ -120,6 +121,7 @@ QNDTimerPool* QNDTimerPool::GetTimerPool() {
 }
 
 QNDTimerPool::QNDTimerPool() {
+  QND_ASSERT_MAIN_THREAD();
   QNDNotificationCenter::sharedNotificationCenter()->addObserver(
       this, ENGINE_OBJECT_HANDLER(QNDTimerPool::processInMainThread), kProcessInMainThread, nullptr);
   std::thread([this] { run(); }).detach();
@@ -152,6 +154,7 @@ void QNDTimerPool::postToMainThread(QNDTimer* timer) {
 }
 
 void QNDTimerPool::processInMainThread(engine::Object* object) {
+  QND_ASSERT_MAIN_THREAD();
   auto* timer = dynamic_cast<QNDTimer*>(object);
   if (!timer || timer->getCanInvalidate()) return;
   timer->process();

@@ -121,7 +121,8 @@ class QNDTimerPool : public engine::Object {
  public:
   // The process-wide pool, created on first use and never destroyed. Its first
   // use registers it with the notification centre, so it belongs to the main
-  // thread (creating the first timer on the main thread does it).
+  // thread (creating the first timer on the main thread does it); a checked
+  // build aborts when the first use is on another thread.
   static QNDTimerPool* GetTimerPool();
 
   // Any thread. Appends timer (fully set up) to the list and opens the gate of

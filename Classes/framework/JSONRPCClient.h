@@ -130,8 +130,8 @@ class QNDDataConnection : public engine::Object {
 
  private:
   Json::Rpc::Mutex m_mutex;
-  bool m_gotData = false;  // under m_mutex
-  bool m_gaveUp = false;   // under m_mutex
+  bool m_gotData GUARDED_BY(m_mutex) = false;
+  bool m_gaveUp GUARDED_BY(m_mutex) = false;
   int m_timeOut = 90;
   std::string m_serverURL;
   int m_threadResult = 0;
@@ -291,7 +291,7 @@ class HttpClient : public Client {
  private:
   CURL* m_curlHandle = nullptr;
   curl_slist* m_headers = nullptr;
-  std::deque<std::string> m_recvList;  // under m_recvMutex
+  std::deque<std::string> m_recvList GUARDED_BY(m_recvMutex);
   int m_recvListSize = -1;
   std::size_t m_receivedBytes = 0;
   bool m_receivedAny = false;

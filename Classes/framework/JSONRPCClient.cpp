@@ -10,6 +10,7 @@
 
 #include "engine/Log.h"
 #include "engine/String.h"
+#include "engine/ThreadCheck.h"
 #include "framework/MD5.h"
 #include "framework/QNDCurl.h"
 #include "framework/QNDJSONParser.h"
@@ -150,6 +151,7 @@ void QNDDataConnectionHolder::callFailure(engine::Object* object) {
 }
 
 void QNDDataConnectionHolder::Response(engine::Object* object) {
+  QND_ASSERT_MAIN_THREAD();
   if (m_replied) return;
   m_replied = true;
   QNDDataConnectionContainer::sharedQNDDataConnections()->RemoveCurrentQNDDataConnections(m_methodName);
@@ -182,6 +184,7 @@ void QNDDataConnectionHolder::Response(engine::Object* object) {
 }
 
 void QNDDataConnectionHolder::addToRemoveArray() {
+  QND_ASSERT_MAIN_THREAD();
   QNDNotificationCenter::sharedNotificationCenter()->removeObserver(this, m_methodName);
   autorelease();
 }
@@ -197,21 +200,25 @@ QNDDataConnectionContainer* QNDDataConnectionContainer::sharedQNDDataConnections
 }
 
 void QNDDataConnectionContainer::SetCurrentQNDDataConnections(const std::string& name) {
+  QND_ASSERT_MAIN_THREAD();
   auto* text = new engine::String(name);
   m_connections->setObject(text, name);
   text->release();
 }
 
 bool QNDDataConnectionContainer::CheckCurrentQNDDataConnections(const std::string& name) const {
+  QND_ASSERT_MAIN_THREAD();
   return m_connections->hasKey(name);
 }
 
 void QNDDataConnectionContainer::RemoveCurrentQNDDataConnections(const std::string& name) {
+  QND_ASSERT_MAIN_THREAD();
   if (name.empty()) return;
   m_connections->removeObjectForKey(name);
 }
 
 int QNDDataConnectionContainer::GetConnectionCount() const {
+  QND_ASSERT_MAIN_THREAD();
   return static_cast<int>(m_connections->count());
 }
 
@@ -236,6 +243,7 @@ void QNDDataConnection::setGotData(bool gotData) {
 
 void QNDDataConnection::SendDataToServer(const std::string& url, const std::string& request,
                                          const std::string& method) {
+  QND_ASSERT_MAIN_THREAD();
   QNDDataConnectionContainer* inFlight = QNDDataConnectionContainer::sharedQNDDataConnections();
   if (inFlight->CheckCurrentQNDDataConnections(method)) return;
   auto* connection = new QNDDataConnection(url);
@@ -385,6 +393,7 @@ void JSONRPCClient::Call(const std::string& url, engine::Object* successTarget,
                          engine::ObjectHandler successCallback, engine::Object* failureTarget,
                          engine::ObjectHandler failureCallback, const char* method,
                          const std::string& request) {
+  QND_ASSERT_MAIN_THREAD();
   const std::string name = method ? method : "";
   auto* holder =
       new QNDDataConnectionHolder(successTarget, successCallback, failureTarget, failureCallback, name);
@@ -393,6 +402,7 @@ void JSONRPCClient::Call(const std::string& url, engine::Object* successTarget,
 
 void JSONRPCClient::SendData(const std::string& url, QNDDataConnectionHolder* holder,
                              const std::string& request, const std::string& method) {
+  QND_ASSERT_MAIN_THREAD();
   if (QNDDataConnectionContainer::sharedQNDDataConnections()->CheckCurrentQNDDataConnections(method)) {
     holder->release();  // dropped: neither callback runs
     return;

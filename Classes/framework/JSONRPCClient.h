@@ -20,7 +20,9 @@
 //
 // Threads: calls, holders, the in-flight set and reply dispatch belong to the
 // main thread; each request runs on its own detached thread, whose only
-// contact with the rest of the system is one notification post.
+// contact with the rest of the system is one notification post. A checked
+// build aborts on a main-thread call made from another thread
+// (engine/ThreadCheck.h).
 #pragma once
 
 #include <atomic>
@@ -128,8 +130,8 @@ class QNDDataConnection : public engine::Object {
 
  private:
   Json::Rpc::Mutex m_mutex;
-  bool m_gotData = false;  // under m_mutex
-  bool m_gaveUp = false;   // under m_mutex
+  bool m_gotData GUARDED_BY(m_mutex) = false;
+  bool m_gaveUp GUARDED_BY(m_mutex) = false;
   int m_timeOut = 90;
   std::string m_serverURL;
   int m_threadResult = 0;
@@ -289,7 +291,7 @@ class HttpClient : public Client {
  private:
   CURL* m_curlHandle = nullptr;
   curl_slist* m_headers = nullptr;
-  std::deque<std::string> m_recvList;  // under m_recvMutex
+  std::deque<std::string> m_recvList GUARDED_BY(m_recvMutex);
   int m_recvListSize = -1;
   std::size_t m_receivedBytes = 0;
   bool m_receivedAny = false;

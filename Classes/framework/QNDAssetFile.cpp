@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 #include "engine/Log.h"
 #include "engine/ResourcePath.h"
+#include "engine/ThreadAnnotations.h"
 #include "shell/ApplicationPackage.h"
 
 namespace quandor {
@@ -44,12 +44,12 @@ class CopyFolder {
   bool tried_ = false;
 };
 
-std::mutex& lock() {
-  static std::mutex m;
+engine::Mutex& lock() {
+  static engine::Mutex m;
   return m;
 }
 
-CopyFolder& folder() {
+CopyFolder& folder() REQUIRES(lock()) {
   static CopyFolder f;
   return f;
 }
@@ -81,7 +81,7 @@ std::string QNDAssetFile::DiskPath(const std::string& name) {
     engine::log("[QNDAssetFile] refused the packaged name %s: it leaves the package", name.c_str());
     return "";
   }
-  std::lock_guard<std::mutex> guard(lock());
+  engine::MutexLock guard(lock());
   const std::string& root = folder().path();
   if (root.empty()) return "";
   std::string copy = root + "/" + name;
@@ -101,7 +101,7 @@ std::string QNDAssetFile::DiskPath(const std::string& name) {
 bool QNDAssetFile::AssetNameOfCopy(const std::string& path, std::string* assetName) {
   std::string root;
   {
-    std::lock_guard<std::mutex> guard(lock());
+    engine::MutexLock guard(lock());
     root = folder().path();
   }
   if (root.empty() || path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 ||

@@ -1,11 +1,11 @@
 #include "framework/QNDErrorReporter.h"
 
 #include <deque>
-#include <mutex>
 #include <tuple>
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/ThreadAnnotations.h"
 
 namespace quandor {
 
@@ -13,9 +13,9 @@ namespace {
 using WaitingReport = std::tuple<std::string, std::string, std::string>;
 
 struct State {
-  std::mutex mutex;
-  QNDErrorReporter::Sink sink;
-  std::deque<WaitingReport> waiting;
+  engine::Mutex mutex;
+  QNDErrorReporter::Sink sink GUARDED_BY(mutex);
+  std::deque<WaitingReport> waiting GUARDED_BY(mutex);
 };
 
 State& state() {
@@ -30,7 +30,7 @@ void QNDErrorReporter::Report(const std::string& tag, const std::string& message
   auto& s = state();
   Sink sink;
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
+    engine::MutexLock lock(s.mutex);
     if (!s.sink) {
       if (s.waiting.size() >= kMaxWaiting) {
         s.waiting.pop_front();
@@ -48,7 +48,7 @@ void QNDErrorReporter::SetSink(Sink sink) {
   auto& s = state();
   std::vector<WaitingReport> handOver;
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
+    engine::MutexLock lock(s.mutex);
     s.sink = sink;
     if (sink) {
       handOver.assign(s.waiting.begin(), s.waiting.end());
@@ -60,7 +60,7 @@ void QNDErrorReporter::SetSink(Sink sink) {
 
 std::size_t QNDErrorReporter::Waiting() {
   auto& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  engine::MutexLock lock(s.mutex);
   return s.waiting.size();
 }
 

@@ -2,9 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <mutex>
-
 #include "engine/Log.h"
+#include "engine/ThreadAnnotations.h"
 #include "framework/ZipArchive.h"
 #include "shell/ApplicationPackage.h"
 #include "shell/FileIO.h"
@@ -17,8 +16,8 @@ const std::string kS = "Ljava/lang/String;";
 const std::string kOneText = "(" + kS + ")V";
 const std::string kTwoTexts = "(" + kS + kS + ")V";
 
-std::mutex gPathMutex;
-std::string gDocumentsPath;
+engine::Mutex gPathMutex;
+std::string gDocumentsPath GUARDED_BY(gPathMutex);
 
 void callJava(const char* method, const std::string& signature,
               std::initializer_list<shell::JavaValue> args) {
@@ -30,19 +29,19 @@ void callJava(const char* method, const std::string& signature,
 std::string QNDFileSaverAdapter::GetFilePathInDocuments(const std::string& name) {
   std::string path;
   {
-    std::lock_guard<std::mutex> lock(gPathMutex);
+    engine::MutexLock lock(gPathMutex);
     path = gDocumentsPath;
   }
   if (path.empty()) {
     path = shell::callStaticStringMethod(kJavaClass, "getFilePathInDocuments", "(" + kS + ")" + kS, {""});
-    std::lock_guard<std::mutex> lock(gPathMutex);
+    engine::MutexLock lock(gPathMutex);
     if (gDocumentsPath.empty()) gDocumentsPath = path;
   }
   return path + name;
 }
 
 void QNDFileSaverAdapter::ForgetDocumentsPath() {
-  std::lock_guard<std::mutex> lock(gPathMutex);
+  engine::MutexLock lock(gPathMutex);
   gDocumentsPath.clear();
 }
 

@@ -1,13 +1,14 @@
 #include "framework/QNDNotificationCenter.h"
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 #include "engine/Array.h"
 #include "engine/Dictionary.h"
 #include "engine/Log.h"
 #include "engine/Thread.h"
+#include "engine/ThreadAnnotations.h"
+#include "engine/ThreadCheck.h"
 
 namespace quandor {
 
@@ -42,8 +43,8 @@ void QNDNotificationObject::setData(engine::Object* object) { engine::assignReta
 struct QNDNotificationCenter::Impl {
   // Guards pending only; always the innermost lock, and nothing is called
   // while it is held beyond the queue's own operations.
-  std::mutex queueMutex;
-  engine::Array* pending = engine::Array::createRetained();
+  engine::Mutex queueMutex;
+  engine::Array* pending GUARDED_BY(queueMutex) = engine::Array::createRetained();
   // Name -> array of observers in order of registration. Main thread only.
   engine::Dictionary* registry = engine::Dictionary::createRetained();
   // An emptied delivery list kept for the next swap, so a frame allocates nothing.
@@ -59,6 +60,7 @@ QNDNotificationCenter* QNDNotificationCenter::sharedNotificationCenter() {
 
 void QNDNotificationCenter::addObserver(engine::Object* target, engine::ObjectHandler callback,
                                         const std::string& name, engine::Object* defaultObject) {
+  QND_ASSERT_MAIN_THREAD();
   auto* observers = static_cast<engine::Array*>(impl_->registry->objectForKey(name));
   if (!observers) {
     observers = engine::Array::createRetained();
@@ -74,6 +76,7 @@ void QNDNotificationCenter::addObserver(engine::Object* target, engine::ObjectHa
 }
 
 void QNDNotificationCenter::removeObserver(engine::Object* target, const std::string& name) {
+  QND_ASSERT_MAIN_THREAD();
   auto* observers = static_cast<engine::Array*>(impl_->registry->objectForKey(name));
   if (!observers) return;
   std::vector<QNDNotificationObserver*> gone;
@@ -93,7 +96,7 @@ void QNDNotificationCenter::postNotification(const std::string& name, engine::Ob
                                              bool dropPending) {
   auto* notification = new QNDNotificationObject(name, object);
   {
-    std::lock_guard<std::mutex> lock(impl_->queueMutex);
+    engine::MutexLock lock(impl_->queueMutex);
     if (dropPending) {
       engine::Array& queue = *impl_->pending;
       for (std::size_t i = 0; i < queue.count(); ++i) {
@@ -113,6 +116,7 @@ void QNDNotificationCenter::postNotification(const std::string& name, bool dropP
 }
 
 void QNDNotificationCenter::ProcessFiredNotifications() {
+  QND_ASSERT_MAIN_THREAD();
   if (!engine::isMainThread()) {
     engine::log(
         "QNDNotificationCenter: ProcessFiredNotifications called off the main thread; nothing delivered");
@@ -121,7 +125,7 @@ void QNDNotificationCenter::ProcessFiredNotifications() {
   engine::Array* batch = impl_->spare ? impl_->spare : engine::Array::createRetained();
   impl_->spare = nullptr;
   {
-    std::lock_guard<std::mutex> lock(impl_->queueMutex);
+    engine::MutexLock lock(impl_->queueMutex);
     std::swap(batch, impl_->pending);
   }
   for (engine::Object* o : *batch) ProcessNotification(static_cast<QNDNotificationObject*>(o));
@@ -135,6 +139,7 @@ void QNDNotificationCenter::ProcessFiredNotifications() {
 }
 
 void QNDNotificationCenter::ProcessNotification(QNDNotificationObject* notification) {
+  QND_ASSERT_MAIN_THREAD();
   if (!notification) return;
   auto* observers = static_cast<engine::Array*>(impl_->registry->objectForKey(notification->getName()));
   if (!observers || observers->empty()) return;

@@ -15,7 +15,9 @@
 //    its own reference at once.
 //
 // Registration, removal and delivery belong to the main thread; the observer
-// registry has no lock. Names are compared exactly (case-sensitive).
+// registry has no lock. A checked build aborts when another thread makes one
+// of these calls (engine/ThreadCheck.h). Names are compared exactly
+// (case-sensitive).
 #pragma once
 
 #include <string>
@@ -94,7 +96,7 @@ class QNDNotificationCenter {
 
   // Main thread, once per frame. Delivers every notification queued before the
   // call, in posting order. A call from another thread logs a line and delivers
-  // nothing (the queue is kept for the main thread).
+  // nothing (the queue is kept for the main thread); a checked build aborts.
   void ProcessFiredNotifications();
   // Main thread. Delivers one notification to the observers its name has when
   // the call starts, in order of registration. Observers that a callback adds

@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Primitives.h"
 #include "engine/Thread.h"
+#include "engine/ThreadCheck.h"
 #include "framework/EngineUtils.h"
 #include "framework/QNDActivityNatives.h"
 #include "framework/QNDGameScreen.h"
@@ -28,6 +29,7 @@ class Hold {
 }  // namespace
 
 QNDScreenManager::QNDScreenManager() {
+  QND_ASSERT_MAIN_THREAD();
   QNDNotificationCenter* centre = QNDNotificationCenter::sharedNotificationCenter();
   centre->addObserver(this, ENGINE_OBJECT_HANDLER(QNDScreenManager::HandleBackButtonNotification),
                       kBackButtonNotification);
@@ -36,6 +38,7 @@ QNDScreenManager::QNDScreenManager() {
 }
 
 QNDScreenManager::~QNDScreenManager() {
+  QND_ASSERT_MAIN_THREAD();
   QNDNotificationCenter* centre = QNDNotificationCenter::sharedNotificationCenter();
   centre->removeObserver(this, kBackButtonNotification);
   centre->removeObserver(this, kHomeButtonNotification);
@@ -43,6 +46,7 @@ QNDScreenManager::~QNDScreenManager() {
 }
 
 void QNDScreenManager::AddScreen(QNDGameScreen* screen) {
+  QND_ASSERT_MAIN_THREAD();
   if (!screen) return;
   if (count_ >= kMaxScreens) {
     engine::log("[QNDScreenManager] The stack already holds %zu screens; the new screen is refused.",
@@ -61,6 +65,7 @@ void QNDScreenManager::AddScreen(QNDGameScreen* screen) {
 }
 
 void QNDScreenManager::RemoveAllScreens() {
+  QND_ASSERT_MAIN_THREAD();
   QNDGameScreen* removed[kMaxScreens];
   const std::size_t n = count_;
   for (std::size_t i = 0; i < n; ++i) {
@@ -75,12 +80,17 @@ void QNDScreenManager::RemoveAllScreens() {
 }
 
 QNDGameScreen* QNDScreenManager::GetScreenAtIndex(std::size_t index) const {
+  QND_ASSERT_MAIN_THREAD();
   return index < count_ ? stack_[index] : nullptr;
 }
 
-QNDGameScreen* QNDScreenManager::GetTopScreen() const { return count_ ? stack_[count_ - 1] : nullptr; }
+QNDGameScreen* QNDScreenManager::GetTopScreen() const {
+  QND_ASSERT_MAIN_THREAD();
+  return count_ ? stack_[count_ - 1] : nullptr;
+}
 
 void QNDScreenManager::Update(long long milliseconds) {
+  QND_ASSERT_MAIN_THREAD();
   EngineUtils* e = EngineUtils::GetInstance();
   QNDGameScreen* top = GetTopScreen();
   if (e->clearStackOnNextUpdate && top && top->IsExitRequested()) {
@@ -123,6 +133,7 @@ void QNDScreenManager::Update(long long milliseconds) {
 }
 
 void QNDScreenManager::Draw() {
+  QND_ASSERT_MAIN_THREAD();
   for (std::size_t i = 0; i < count_; ++i) {
     QNDGameScreen* screen = stack_[i];
     Hold hold(screen);
@@ -159,17 +170,23 @@ void QNDScreenManager::routeTouch(void (QNDGameScreen::*hook)(int, int), int x, 
   (target->*hook)(static_cast<int>(p.x), static_cast<int>(p.y));
 }
 
-void QNDScreenManager::HandleTouchAtX(int x, int y) { routeTouch(&QNDGameScreen::HandleTouchAtX, x, y); }
+void QNDScreenManager::HandleTouchAtX(int x, int y) {
+  QND_ASSERT_MAIN_THREAD();
+  routeTouch(&QNDGameScreen::HandleTouchAtX, x, y);
+}
 
 void QNDScreenManager::HandleTouchMoveAtX(int x, int y) {
+  QND_ASSERT_MAIN_THREAD();
   routeTouch(&QNDGameScreen::HandleTouchMoveAtX, x, y);
 }
 
 void QNDScreenManager::HandleTouchEndAtX(int x, int y) {
+  QND_ASSERT_MAIN_THREAD();
   routeTouch(&QNDGameScreen::HandleTouchEndAtX, x, y);
 }
 
 void QNDScreenManager::HandlePinchZoom(float zoom, engine::Point centre, int touches) {
+  QND_ASSERT_MAIN_THREAD();
   QNDGameScreen* top = GetTopScreen();
   if (!top) return;
   Hold hold(top);
@@ -181,6 +198,7 @@ void QNDScreenManager::HandleBackButton() {
 }
 
 void QNDScreenManager::HandleBackButtonNotification(engine::Object*) {
+  QND_ASSERT_MAIN_THREAD();
   QNDGameScreen* target = inputTarget();
   if (!target) return;
   Hold hold(target);
@@ -197,6 +215,7 @@ void QNDScreenManager::HandleHomeButton() {
 }
 
 void QNDScreenManager::HandleHomeButtonNotification(engine::Object*) {
+  QND_ASSERT_MAIN_THREAD();
   QNDGameScreen* target = inputTarget();
   if (!target) return;
   Hold hold(target);
@@ -204,18 +223,22 @@ void QNDScreenManager::HandleHomeButtonNotification(engine::Object*) {
 }
 
 void QNDScreenManager::HandleAcceleroMeter(float x, float y, float z) {
+  QND_ASSERT_MAIN_THREAD();
   if (QNDGameScreen* top = GetTopScreen()) top->HandleAcceleroMeter(x, y, z);
 }
 
 void QNDScreenManager::TouchBegan(engine::Touch* touch) {
+  QND_ASSERT_MAIN_THREAD();
   if (QNDGameScreen* target = inputTarget()) target->TouchBegan(touch);
 }
 
 void QNDScreenManager::TouchMoved(engine::Touch* touch) {
+  QND_ASSERT_MAIN_THREAD();
   if (QNDGameScreen* target = inputTarget()) target->TouchMoved(touch);
 }
 
 void QNDScreenManager::TouchEnded(engine::Touch* touch) {
+  QND_ASSERT_MAIN_THREAD();
   if (QNDGameScreen* target = inputTarget()) target->TouchEnded(touch);
 }
 
@@ -227,6 +250,7 @@ void QNDScreenManager::DrawFilledPoly(float x, float y, float w, float h) {
 }
 
 void QNDScreenManager::DrawBlackFrame() {
+  QND_ASSERT_MAIN_THREAD();
   EngineUtils* e = EngineUtils::GetInstance();
   const float w = static_cast<float>(e->windowWidth), h = static_cast<float>(e->windowHeight);
   const float bar = e->getscreenWidthOffset() - 88 * e->getResolutionHandler();

@@ -9,7 +9,8 @@
 // Threads: main thread only. The back and home keys may be reported on any
 // thread: HandleBackButton always, and HandleHomeButton when called off the
 // main thread, only post a notification, which the manager handles at the
-// next delivery on the main thread.
+// next delivery on the main thread. A checked build aborts on any other call
+// from another thread (engine/ThreadCheck.h).
 #pragma once
 
 #include <cstddef>

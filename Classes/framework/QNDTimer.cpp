@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "engine/Clock.h"
+#include "engine/ThreadAnnotations.h"
+#include "engine/ThreadCheck.h"
 #include "framework/QNDNotificationCenter.h"
 
 namespace quandor {
@@ -104,11 +106,11 @@ void QNDTimer::setDuration(double seconds) { duration_.store(seconds); }
 bool QNDTimer::getCanRepeate() const { return repeat_.load(); }
 void QNDTimer::setCanRepeate(bool repeat) { repeat_.store(repeat); }
 bool QNDTimer::getCanInvalidate() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  engine::MutexLock lock(mutex_);
   return invalidated_;
 }
 void QNDTimer::setCanInvalidate(bool invalidated) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  engine::MutexLock lock(mutex_);
   invalidated_ = invalidated;
 }
 bool QNDTimer::getCanCallInMainThread() const { return mainThread_.load(); }
@@ -120,6 +122,7 @@ QNDTimerPool* QNDTimerPool::GetTimerPool() {
 }
 
 QNDTimerPool::QNDTimerPool() {
+  QND_ASSERT_MAIN_THREAD();
   QNDNotificationCenter::sharedNotificationCenter()->addObserver(
       this, ENGINE_OBJECT_HANDLER(QNDTimerPool::processInMainThread), kProcessInMainThread, nullptr);
   std::thread([this] { run(); }).detach();
@@ -127,10 +130,10 @@ QNDTimerPool::QNDTimerPool() {
 
 void QNDTimerPool::AddToPool(QNDTimer* timer) {
   {
-    std::lock_guard<std::mutex> lock(listMutex_);
+    engine::MutexLock lock(listMutex_);
     timers_.Add(timer);
   }
-  std::lock_guard<std::mutex> lock(gateMutex_);
+  engine::MutexLock lock(gateMutex_);
   if (!gateOpen_) {
     gateOpen_ = true;
     gate_.notify_all();
@@ -138,12 +141,12 @@ void QNDTimerPool::AddToPool(QNDTimer* timer) {
 }
 
 void QNDTimerPool::PauseTimer() {
-  std::lock_guard<std::mutex> lock(pauseMutex_);
+  engine::MutexLock lock(pauseMutex_);
   paused_ = true;
 }
 
 void QNDTimerPool::ResumeTimer() {
-  std::lock_guard<std::mutex> lock(pauseMutex_);
+  engine::MutexLock lock(pauseMutex_);
   paused_ = false;
 }
 
@@ -152,6 +155,7 @@ void QNDTimerPool::postToMainThread(QNDTimer* timer) {
 }
 
 void QNDTimerPool::processInMainThread(engine::Object* object) {
+  QND_ASSERT_MAIN_THREAD();
   auto* timer = dynamic_cast<QNDTimer*>(object);
   if (!timer || timer->getCanInvalidate()) return;
   timer->process();
@@ -159,14 +163,14 @@ void QNDTimerPool::processInMainThread(engine::Object* object) {
 
 void QNDTimerPool::run() {
   {
-    std::unique_lock<std::mutex> lock(gateMutex_);
-    gate_.wait(lock, [this] { return gateOpen_; });
+    engine::MutexLock lock(gateMutex_);
+    while (!gateOpen_) gate_.wait(lock.native());
   }
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     bool paused;
     {
-      std::lock_guard<std::mutex> lock(pauseMutex_);
+      engine::MutexLock lock(pauseMutex_);
       paused = paused_;
     }
     if (!paused) poll();
@@ -176,7 +180,7 @@ void QNDTimerPool::run() {
 
 void QNDTimerPool::poll() {
   const double now = static_cast<double>(engine::clock().wholeSeconds());
-  std::lock_guard<std::mutex> lock(listMutex_);
+  engine::MutexLock lock(listMutex_);
   for (LinkedObject* node = timers_.GetHead()->next; node; node = node->next) {
     auto* timer = static_cast<QNDTimer*>(node->object);
     if (timer->processCompleted(now)) {

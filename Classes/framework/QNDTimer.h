@@ -22,9 +22,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 #include "engine/Object.h"
+#include "engine/ThreadAnnotations.h"
 
 namespace quandor {
 
@@ -113,15 +113,16 @@ class QNDTimer : public engine::Object {
   std::atomic<double> duration_{0};
   std::atomic<bool> repeat_{false};
   std::atomic<bool> mainThread_{false};
-  mutable std::mutex mutex_;
-  bool invalidated_ = false;  // under mutex_
+  mutable engine::Mutex mutex_;
+  bool invalidated_ GUARDED_BY(mutex_) = false;
 };
 
 class QNDTimerPool : public engine::Object {
  public:
   // The process-wide pool, created on first use and never destroyed. Its first
   // use registers it with the notification centre, so it belongs to the main
-  // thread (creating the first timer on the main thread does it).
+  // thread (creating the first timer on the main thread does it); a checked
+  // build aborts when the first use is on another thread.
   static QNDTimerPool* GetTimerPool();
 
   // Any thread. Appends timer (fully set up) to the list and opens the gate of
@@ -148,13 +149,13 @@ class QNDTimerPool : public engine::Object {
   void run();
   void poll();
 
-  std::mutex listMutex_;
-  LinkedArray timers_;  // under listMutex_
-  std::mutex gateMutex_;
+  engine::Mutex listMutex_;
+  LinkedArray timers_ GUARDED_BY(listMutex_);
+  engine::Mutex gateMutex_;
   std::condition_variable gate_;
-  bool gateOpen_ = false;  // under gateMutex_
-  std::mutex pauseMutex_;
-  bool paused_ = false;  // under pauseMutex_
+  bool gateOpen_ GUARDED_BY(gateMutex_) = false;
+  engine::Mutex pauseMutex_;
+  bool paused_ GUARDED_BY(pauseMutex_) = false;
   std::atomic<std::uint64_t> loops_{0};
 };
 

@@ -3,6 +3,7 @@
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/String.h"
+#include "engine/ThreadCheck.h"
 #include "framework/QNDFileSaverAdapter.h"
 #include "framework/QNDJSONParser.h"
 #include "framework/QNDString.h"
@@ -18,6 +19,7 @@ QNDUserDefaults* gInstance = nullptr;
 }  // namespace
 
 QNDUserDefaults* QNDUserDefaults::standardUserDefaults() {
+  QND_ASSERT_MAIN_THREAD();
   if (!gInstance) {
     gInstance = new QNDUserDefaults();
     gInstance->load();
@@ -26,6 +28,7 @@ QNDUserDefaults* QNDUserDefaults::standardUserDefaults() {
 }
 
 void QNDUserDefaults::discardForTesting() {
+  QND_ASSERT_MAIN_THREAD();
   engine::safeRelease(gInstance);
   gInstance = nullptr;
 }
@@ -88,42 +91,53 @@ void QNDUserDefaults::load() {
 std::string QNDUserDefaults::getString(const std::string& key) const { return getString(key, ""); }
 
 std::string QNDUserDefaults::getString(const std::string& key, const std::string& defaultText) const {
+  QND_ASSERT_MAIN_THREAD();
   auto* text = dynamic_cast<engine::String*>(values_->objectForKey(key));
   return text ? text->text() : defaultText;
 }
 
 engine::Object* QNDUserDefaults::getObject(const std::string& key) const {
+  QND_ASSERT_MAIN_THREAD();
   return values_->objectForKey(key);
 }
 
 engine::Object* QNDUserDefaults::getObject(const std::string& key, engine::Object* defaultObject) const {
+  QND_ASSERT_MAIN_THREAD();
   engine::Object* object = values_->objectForKey(key);
   return object ? object : defaultObject;
 }
 
 void QNDUserDefaults::setBool(bool flag, const std::string& key) {
+  QND_ASSERT_MAIN_THREAD();
   values_->setObject(QNDString::createWithBool(flag), key);
   checkAndSynchronize();
 }
 
 void QNDUserDefaults::setInt(int value, const std::string& key) {
+  QND_ASSERT_MAIN_THREAD();
   values_->setObject(QNDString::createWithInt(value), key);
   checkAndSynchronize();
 }
 
 void QNDUserDefaults::setString(const std::string& text, const std::string& key) {
+  QND_ASSERT_MAIN_THREAD();
   values_->setObject(QNDString::createWithString(text), key);
   checkAndSynchronize();
 }
 
 void QNDUserDefaults::setObject(engine::Object* object, const std::string& key) {
+  QND_ASSERT_MAIN_THREAD();
   checkAndSynchronize();
   values_->setObject(object, key);
 }
 
-void QNDUserDefaults::RemoveObjectForKey(const std::string& key) { values_->removeObjectForKey(key); }
+void QNDUserDefaults::RemoveObjectForKey(const std::string& key) {
+  QND_ASSERT_MAIN_THREAD();
+  values_->removeObjectForKey(key);
+}
 
 bool QNDUserDefaults::synchronize() {
+  QND_ASSERT_MAIN_THREAD();
   if (QNDFileSaverAdapter::GetFilePathInDocuments("").empty()) {
     engine::log("[QNDUserDefaults] the documents folder is unknown: settings not written");
     return false;
@@ -138,6 +152,7 @@ bool QNDUserDefaults::synchronize() {
 }
 
 void QNDUserDefaults::checkAndSynchronize() {
+  QND_ASSERT_MAIN_THREAD();
   if (changeCounter_-- == 1) {
     changeCounter_ = kChangesPerWrite;
     synchronize();
@@ -145,6 +160,7 @@ void QNDUserDefaults::checkAndSynchronize() {
 }
 
 void QNDUserDefaults::resetDefaults() {
+  QND_ASSERT_MAIN_THREAD();
   values_->removeAllObjects();
   synchronize();
 }

@@ -18,7 +18,8 @@
 // and logged; the store then starts from the copy kept at the last start that
 // read the file ("standardUserDefaults.json.bak"), or empty when there is none.
 //
-// Main thread only.
+// Main thread only; a checked build aborts on a call from another thread
+// (engine/ThreadCheck.h).
 #pragma once
 
 #include <string>

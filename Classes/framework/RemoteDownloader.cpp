@@ -11,6 +11,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "engine/ThreadAnnotations.h"
 #include "framework/QNDCurl.h"
 #include "framework/QNDNotificationCenter.h"
 
@@ -69,28 +70,28 @@ float RemoteDownloader::getProgress() const { return progress_; }
 void RemoteDownloader::setProgress(float progress) { progress_ = progress; }
 
 std::string RemoteDownloader::getFilePath() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  engine::MutexLock lock(mutex_);
   return filePath_;
 }
 void RemoteDownloader::setFilePath(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  engine::MutexLock lock(mutex_);
   filePath_ = path;
 }
 std::string RemoteDownloader::getFileURL() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  engine::MutexLock lock(mutex_);
   return fileURL_;
 }
 void RemoteDownloader::setFileURL(const std::string& url) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  engine::MutexLock lock(mutex_);
   fileURL_ = url;
 }
 
 RemoteDownloaderResponse* RemoteDownloader::getResponseDelegate() const {
-  std::lock_guard<std::recursive_mutex> lock(delegateMutex_);
+  engine::MutexLock lock(delegateMutex_);
   return delegate_;
 }
 void RemoteDownloader::setResponseDelegate(RemoteDownloaderResponse* delegate) {
-  std::lock_guard<std::recursive_mutex> lock(delegateMutex_);
+  engine::MutexLock lock(delegateMutex_);
   delegate_ = delegate;
 }
 
@@ -115,7 +116,7 @@ void RemoteDownloader::ResumeDownload() {
 }
 
 void RemoteDownloader::Flush() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  engine::MutexLock lock(mutex_);
   if (file_) {
     std::fclose(file_);
     file_ = nullptr;
@@ -123,7 +124,7 @@ void RemoteDownloader::Flush() {
 }
 
 void RemoteDownloader::CleanUp() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  engine::MutexLock lock(mutex_);
   if (file_) {
     std::fclose(file_);
     file_ = nullptr;
@@ -167,7 +168,7 @@ std::size_t RemoteDownloader::WriteBlock(char* data, std::size_t size, std::size
       t->accepted = true;
       if (t->offset > 0) {
         // The server sends the whole file instead of the range: start again.
-        std::lock_guard<std::mutex> lock(self->mutex_);
+        engine::MutexLock lock(self->mutex_);
         if (!self->file_ || std::fflush(self->file_) != 0 || ::ftruncate(fileno(self->file_), 0) != 0)
           return 0;
         t->offset = 0;
@@ -178,7 +179,7 @@ std::size_t RemoteDownloader::WriteBlock(char* data, std::size_t size, std::size
     }
   }
   if (!t->accepted) return 0;  // not the file's bytes: stop without writing them
-  std::lock_guard<std::mutex> lock(self->mutex_);
+  engine::MutexLock lock(self->mutex_);
   if (!self->file_) return 0;
   return std::fwrite(data, 1, length, self->file_) == length ? length : 0;
 }
@@ -224,7 +225,7 @@ void RemoteDownloader::DownloadAssetFromURL() {
     return;
   }
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    engine::MutexLock lock(mutex_);
     file_ = file;
   }
 
@@ -236,7 +237,7 @@ void RemoteDownloader::DownloadAssetFromURL() {
     Flush();
   } else {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      engine::MutexLock lock(mutex_);
       handle_ = handle;
     }
     Transfer t{this, handle, offset, extensionOf(path)};
@@ -318,7 +319,7 @@ void RemoteDownloader::Finish(bool arrived, bool keepFile) {
 
 void RemoteDownloader::Report(bool arrived) {
   const std::string path = getFilePath();
-  std::lock_guard<std::recursive_mutex> lock(delegateMutex_);
+  engine::MutexLock lock(delegateMutex_);
   if (!delegate_) return;
   if (arrived)
     delegate_->DownloadCompleted(path);

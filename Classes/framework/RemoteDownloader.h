@@ -32,10 +32,10 @@
 
 #include <atomic>
 #include <cstdio>
-#include <mutex>
 #include <string>
 
 #include "engine/Object.h"
+#include "engine/ThreadAnnotations.h"
 
 namespace quandor {
 
@@ -97,19 +97,19 @@ class RemoteDownloader : public engine::Object {
   static std::size_t ReadHeader(char* data, std::size_t size, std::size_t count, void* transfer);
   static int Progress(void* transfer, long long total, long long now, long long, long long);
 
-  mutable std::mutex mutex_;  // guards the texts, the file and the handle
-  void* handle_ = nullptr;    // libcurl easy handle while a transfer runs
-  FILE* file_ = nullptr;
-  std::string filePath_;
-  std::string fileURL_;
+  mutable engine::Mutex mutex_;
+  void* handle_ GUARDED_BY(mutex_) = nullptr;  // libcurl easy handle while a transfer runs
+  FILE* file_ GUARDED_BY(mutex_) = nullptr;
+  std::string filePath_ GUARDED_BY(mutex_);
+  std::string fileURL_ GUARDED_BY(mutex_);
   std::atomic<long> fileSize_{0};
   std::atomic<bool> resume_{false};
   std::atomic<float> progress_{0};
   std::atomic<bool> running_{false};
   std::atomic<bool> pauseWanted_{false};
 
-  mutable std::recursive_mutex delegateMutex_;
-  RemoteDownloaderResponse* delegate_;
+  mutable engine::RecursiveMutex delegateMutex_;
+  RemoteDownloaderResponse* delegate_ GUARDED_BY(delegateMutex_);
 };
 
 }  // namespace quandor

@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/MatrixStack.h"
 #include "engine/Thread.h"
+#include "engine/ThreadCheck.h"
 
 namespace engine {
 
@@ -38,16 +39,19 @@ void Director::applyDefaultGLState() {
 }
 
 void Director::setAnimationInterval(double seconds) {
+  QND_ASSERT_MAIN_THREAD();
   if (seconds > 0) interval_ = seconds;
 }
 
 void Director::runWithScene(Scene* scene) {
+  QND_ASSERT_MAIN_THREAD();
   if (!scene) return;
   assignRetained(next_, scene);
   startAnimation();
 }
 
 void Director::setAlphaBlending(bool on) {
+  QND_ASSERT_MAIN_THREAD();
   if (on) {
     glEnable(GL_BLEND);
     blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -57,6 +61,7 @@ void Director::setAlphaBlending(bool on) {
 }
 
 void Director::setDepthTest(bool on) {
+  QND_ASSERT_MAIN_THREAD();
   if (on)
     glEnable(GL_DEPTH_TEST);
   else
@@ -64,6 +69,7 @@ void Director::setDepthTest(bool on) {
 }
 
 void Director::drawScene() {
+  QND_ASSERT_MAIN_THREAD();
   if (next_) {
     Scene* old = running_;
     running_ = next_;
@@ -93,6 +99,7 @@ void Director::drawScene() {
 }
 
 int Director::runFrames(int n) {
+  QND_ASSERT_MAIN_THREAD();
   int drawn = 0;
   for (int i = 0; i < n; ++i) {
     if (!animating_) continue;
@@ -103,6 +110,7 @@ int Director::runFrames(int n) {
 }
 
 void Director::mainLoop() {
+  QND_ASSERT_MAIN_THREAD();
   using clock = std::chrono::steady_clock;
   quit_ = false;
   auto next = clock::now();
@@ -152,6 +160,7 @@ Touch* findTouch(Array* down, int id) {
 }  // namespace
 
 void Director::dispatchTouches(Phase phase, const std::vector<TouchInput>& inputs) {
+  QND_ASSERT_MAIN_THREAD();
   if (!touchesDown_) touchesDown_ = Array::createRetained();
   Array* set = Array::create();
   for (const TouchInput& in : inputs) {
@@ -198,10 +207,12 @@ void Director::handleTouchesCancelled(const std::vector<TouchInput>& t) {
 }
 
 void Director::handleBackKey() {
+  QND_ASSERT_MAIN_THREAD();
   forEachLayer(running_, false, [](Layer* l) { l->OnBackKey(); });
 }
 
 bool Director::saveScreenshot(const std::string& path) {
+  QND_ASSERT_MAIN_THREAD();
   Size s = winSizeInPixels();
   int w = static_cast<int>(s.width), h = static_cast<int>(s.height);
   std::vector<uint8_t> pixels;
@@ -219,6 +230,7 @@ bool Director::saveScreenshot(const std::string& path) {
 }
 
 void Director::reset() {
+  QND_ASSERT_MAIN_THREAD();
   if (running_) {
     running_->onExit();
     running_->release();

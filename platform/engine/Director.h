@@ -13,7 +13,8 @@
 //
 // GL state at start-up and after setOpenGLView(): depth test off, blending on
 // with (ONE, ONE_MINUS_SRC_ALPHA), unpack alignment 1.
-// Main thread only. The director is created on first use and never freed.
+// Main thread only (a checked build aborts on a call from another thread, see
+// engine/ThreadCheck.h). The director is created on first use and never freed.
 #pragma once
 
 #include <string>

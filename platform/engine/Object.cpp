@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <vector>
 
 #include "engine/AutoreleasePool.h"
 #include "engine/Log.h"
+#include "engine/ThreadAnnotations.h"
 
 namespace engine {
 
@@ -39,8 +39,8 @@ bool Object::isEqual(const Object* other) const { return this == other; }
 
 namespace {
 struct PoolState {
-  std::mutex mutex;
-  std::vector<Object*> items;
+  Mutex mutex;
+  std::vector<Object*> items GUARDED_BY(mutex);
 };
 PoolState& poolState() {
   static auto* s = new PoolState();  // never destroyed: objects may be autoreleased at exit
@@ -56,7 +56,7 @@ AutoreleasePool& AutoreleasePool::instance() {
 void AutoreleasePool::add(Object* o) {
   if (!o) return;
   auto& s = poolState();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  MutexLock lock(s.mutex);
   s.items.push_back(o);
 }
 
@@ -64,7 +64,7 @@ void AutoreleasePool::drain() {
   auto& s = poolState();
   std::vector<Object*> batch;
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
+    MutexLock lock(s.mutex);
     batch.swap(s.items);
   }
   for (Object* o : batch) o->release();
@@ -72,7 +72,7 @@ void AutoreleasePool::drain() {
 
 std::size_t AutoreleasePool::pending() const {
   auto& s = poolState();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  MutexLock lock(s.mutex);
   return s.items.size();
 }
 

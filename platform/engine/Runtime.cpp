@@ -4,56 +4,72 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Thread.h"
+#include "engine/ThreadAnnotations.h"
+#include "engine/ThreadCheck.h"
 
 namespace engine {
 
 namespace {
-std::mutex& threadMutex() {
-  static std::mutex m;
+struct MainThread {
+  Mutex mutex;
+  bool known GUARDED_BY(mutex) = false;
+  std::thread::id id GUARDED_BY(mutex);
+};
+MainThread& mainThread() {
+  static MainThread m;
   return m;
 }
-bool gMainKnown = false;
-std::thread::id gMainId;
 }  // namespace
 
 void markMainThread() {
-  std::lock_guard<std::mutex> lock(threadMutex());
-  gMainKnown = true;
-  gMainId = std::this_thread::get_id();
+  MainThread& m = mainThread();
+  MutexLock lock(m.mutex);
+  m.known = true;
+  m.id = std::this_thread::get_id();
 }
 
 bool isMainThread() {
-  std::lock_guard<std::mutex> lock(threadMutex());
-  if (!gMainKnown) {
-    gMainKnown = true;
-    gMainId = std::this_thread::get_id();
+  MainThread& m = mainThread();
+  MutexLock lock(m.mutex);
+  if (!m.known) {
+    m.known = true;
+    m.id = std::this_thread::get_id();
   }
-  return gMainId == std::this_thread::get_id();
+  return m.id == std::this_thread::get_id();
+}
+
+void assertMainThread(const char* function) {
+  if (isMainThread()) return;
+  // Straight to standard error: a test's log sink must not swallow the reason.
+  std::fprintf(stderr, "engine: %s called off the main thread\n", function);
+  std::fflush(stderr);
+  std::abort();
 }
 
 namespace {
-std::mutex& logMutex() {
-  static auto* m = new std::mutex();
-  return *m;
-}
-LogSink& logSink() {
-  static auto* s = new LogSink();
+struct LogState {
+  Mutex mutex;
+  LogSink sink GUARDED_BY(mutex);
+};
+LogState& logState() {
+  static auto* s = new LogState();  // never destroyed: threads may log while the process exits
   return *s;
 }
 }  // namespace
 
 void logText(const std::string& line) {
-  std::lock_guard<std::mutex> lock(logMutex());
-  if (logSink()) {
-    logSink()(line);
+  LogState& s = logState();
+  MutexLock lock(s.mutex);
+  if (s.sink) {
+    s.sink(line);
     return;
   }
   std::fprintf(stderr, "engine: %s\n", line.c_str());
@@ -80,9 +96,10 @@ void log(const char* format, ...) {
 }
 
 LogSink setLogSink(LogSink sink) {
-  std::lock_guard<std::mutex> lock(logMutex());
-  LogSink previous = logSink();
-  logSink() = std::move(sink);
+  LogState& s = logState();
+  MutexLock lock(s.mutex);
+  LogSink previous = s.sink;
+  s.sink = std::move(sink);
   return previous;
 }
 

@@ -10,22 +10,24 @@ namespace Rpc {
 namespace {
 // Counts running threads; the condition lets waiters sleep until it drops.
 struct Running {
-  std::mutex mutex;
+  engine::Mutex mutex;
   std::condition_variable changed;
-  int count = 0;
+  int count GUARDED_BY(mutex) = 0;
 };
 Running& running() {
   static auto* r = new Running();  // never destroyed: detached threads may end after exit starts
   return *r;
 }
 void enter() {
-  std::lock_guard<std::mutex> lock(running().mutex);
-  ++running().count;
+  Running& r = running();
+  engine::MutexLock lock(r.mutex);
+  ++r.count;
 }
 void leave() {
-  std::lock_guard<std::mutex> lock(running().mutex);
-  --running().count;
-  running().changed.notify_all();
+  Running& r = running();
+  engine::MutexLock lock(r.mutex);
+  --r.count;
+  r.changed.notify_all();
 }
 }  // namespace
 
@@ -69,14 +71,19 @@ bool Thread::Join(void** result) {
 }
 
 int Thread::RunningCount() {
-  std::lock_guard<std::mutex> lock(running().mutex);
-  return running().count;
+  Running& r = running();
+  engine::MutexLock lock(r.mutex);
+  return r.count;
 }
 
 bool Thread::WaitUntilNoneRunning(int timeoutMs) {
-  std::unique_lock<std::mutex> lock(running().mutex);
-  return running().changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                    [] { return running().count == 0; });
+  Running& r = running();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  engine::MutexLock lock(r.mutex);
+  while (r.count != 0) {
+    if (r.changed.wait_until(lock.native(), deadline) == std::cv_status::timeout) return r.count == 0;
+  }
+  return true;
 }
 
 }  // namespace Rpc

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/ThreadAnnotations.h"
+
 namespace Json {
 namespace Rpc {
 
@@ -64,21 +66,21 @@ class Thread {
   bool m_started = false;
 };
 
-class Mutex {
+class CAPABILITY("mutex") Mutex {
  public:
-  void Lock() { m_mutex.lock(); }
-  void Unlock() { m_mutex.unlock(); }
-  bool TryLock() { return m_mutex.try_lock(); }
+  void Lock() ACQUIRE() { m_mutex.lock(); }
+  void Unlock() RELEASE() { m_mutex.unlock(); }
+  bool TryLock() TRY_ACQUIRE(true) { return m_mutex.try_lock(); }
 
  private:
   std::mutex m_mutex;
 };
 
 // Holds a Mutex locked for its scope.
-class ScopedLock {
+class SCOPED_CAPABILITY ScopedLock {
  public:
-  explicit ScopedLock(Mutex& mutex) : m_mutex(mutex) { m_mutex.Lock(); }
-  ~ScopedLock() { m_mutex.Unlock(); }
+  explicit ScopedLock(Mutex& mutex) ACQUIRE(mutex) : m_mutex(mutex) { m_mutex.Lock(); }
+  ~ScopedLock() RELEASE() { m_mutex.Unlock(); }
   ScopedLock(const ScopedLock&) = delete;
   ScopedLock& operator=(const ScopedLock&) = delete;
 

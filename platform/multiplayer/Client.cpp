@@ -4,7 +4,6 @@
 #include <boost/asio.hpp>
 #include <boost/make_shared.hpp>
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -12,6 +11,7 @@
 
 #include "Codec.h"
 #include "engine/Log.h"
+#include "engine/ThreadAnnotations.h"
 
 namespace mp {
 
@@ -49,28 +49,28 @@ struct Client::Core : std::enable_shared_from_this<Core> {
   std::array<char, 16 * 1024> readBuffer{};
 
   // Under mutex.
-  mutable std::mutex mutex;
-  Link link = Link::Idle;
+  mutable engine::Mutex mutex;
+  Link link GUARDED_BY(mutex) = Link::Idle;
   // Counts connections: completions of an earlier one are ignored.
-  uint64_t generation = 0;
-  bool connected = false;
-  std::deque<EventPtr> queue;
-  std::vector<Listener> listeners;
-  ListenerId nextListener = 1;
-  bool delivering = false;
-  bool threadSafe = true;
-  bool blueBox = false;
-  bool debug = false;
-  bool loggedIn = false;
-  int myUserId = -1;
-  bool shutDown = false;
+  uint64_t generation GUARDED_BY(mutex) = 0;
+  bool connected GUARDED_BY(mutex) = false;
+  std::deque<EventPtr> queue GUARDED_BY(mutex);
+  std::vector<Listener> listeners GUARDED_BY(mutex);
+  ListenerId nextListener GUARDED_BY(mutex) = 1;
+  bool delivering GUARDED_BY(mutex) = false;
+  bool threadSafe GUARDED_BY(mutex) = true;
+  bool blueBox GUARDED_BY(mutex) = false;
+  bool debug GUARDED_BY(mutex) = false;
+  bool loggedIn GUARDED_BY(mutex) = false;
+  int myUserId GUARDED_BY(mutex) = -1;
+  bool shutDown GUARDED_BY(mutex) = false;
 
-  bool current(uint64_t gen) const { return !shutDown && gen == generation; }
+  bool current(uint64_t gen) const REQUIRES(mutex) { return !shutDown && gen == generation; }
 
   // Queues an event of connection gen (all when gen is 0); false when stale.
   // Call with the mutex held; deliverLater() after unlocking when it returns
   // true and thread-safe mode is off.
-  bool pushLocked(const EventPtr& ev, uint64_t gen) {
+  bool pushLocked(const EventPtr& ev, uint64_t gen) REQUIRES(mutex) {
     if (shutDown || (gen != 0 && gen != generation)) return false;
     queue.push_back(ev);
     return true;
@@ -78,7 +78,7 @@ struct Client::Core : std::enable_shared_from_this<Core> {
   void push(const EventPtr& ev, uint64_t gen) {
     bool direct;
     {
-      std::lock_guard<std::mutex> lock(mutex);
+      engine::MutexLock lock(mutex);
       if (!pushLocked(ev, gen)) return;
       direct = !threadSafe;
     }
@@ -92,18 +92,18 @@ struct Client::Core : std::enable_shared_from_this<Core> {
   void deliver() {
     std::deque<EventPtr> batch;
     {
-      std::lock_guard<std::mutex> lock(mutex);
+      engine::MutexLock lock(mutex);
       if (delivering || shutDown) return;
       delivering = true;
       batch.swap(queue);
     }
     for (const EventPtr& ev : batch) dispatch(ev);
-    std::lock_guard<std::mutex> lock(mutex);
+    engine::MutexLock lock(mutex);
     delivering = false;
   }
 
   bool registered(ListenerId id) const {
-    std::lock_guard<std::mutex> lock(mutex);
+    engine::MutexLock lock(mutex);
     for (const Listener& l : listeners) {
       if (l.id == id) return true;
     }
@@ -113,7 +113,7 @@ struct Client::Core : std::enable_shared_from_this<Core> {
   void dispatch(const EventPtr& ev) {
     std::vector<Listener> targets;
     {
-      std::lock_guard<std::mutex> lock(mutex);
+      engine::MutexLock lock(mutex);
       for (const Listener& l : listeners) {
         if (l.type == ev->GetType()) targets.push_back(l);
       }
@@ -141,7 +141,7 @@ struct Client::Core : std::enable_shared_from_this<Core> {
 
   void startConnect(uint64_t gen, const std::string& host, int port) {
     {
-      std::lock_guard<std::mutex> lock(mutex);
+      engine::MutexLock lock(mutex);
       if (!current(gen)) return;
     }
     boost::system::error_code ignored;
@@ -174,7 +174,7 @@ struct Client::Core : std::enable_shared_from_this<Core> {
     ev->Set("errorMessage", message);
     bool direct;
     {
-      std::lock_guard<std::mutex> lock(mutex);
+      engine::MutexLock lock(mutex);
       if (!current(gen)) return;
       link = Link::Idle;
       ++generation;
@@ -192,7 +192,7 @@ struct Client::Core : std::enable_shared_from_this<Core> {
     ev->Set("success", true);
     bool direct;
     {
-      std::lock_guard<std::mutex> lock(mutex);
+      engine::MutexLock lock(mutex);
       if (!current(gen)) return;
       link = Link::Connected;
       connected = true;
@@ -210,7 +210,7 @@ struct Client::Core : std::enable_shared_from_this<Core> {
   void closeLink(uint64_t gen, const std::string& reason, bool socketError) {
     bool direct;
     {
-      std::lock_guard<std::mutex> lock(mutex);
+      engine::MutexLock lock(mutex);
       if (!current(gen)) return;
       if (socketError) pushLocked(errorEvent(EventType::SFS_SOCKET_ERROR, reason), 0);
       pushLocked(makeEvent(EventType::CONNECTION_LOST), 0);
@@ -236,7 +236,7 @@ struct Client::Core : std::enable_shared_from_this<Core> {
 
   void onRead(uint64_t gen, const boost::system::error_code& ec, std::size_t n) {
     {
-      std::lock_guard<std::mutex> lock(mutex);
+      engine::MutexLock lock(mutex);
       if (!current(gen)) return;
     }
     if (ec) {
@@ -262,7 +262,7 @@ struct Client::Core : std::enable_shared_from_this<Core> {
   }
 
   bool debugOn() const {
-    std::lock_guard<std::mutex> lock(mutex);
+    engine::MutexLock lock(mutex);
     return debug;
   }
 
@@ -270,8 +270,8 @@ struct Client::Core : std::enable_shared_from_this<Core> {
   // event its listeners get.
   EventPtr toEvent(const codec::ServerEvent& sev) {
     EventPtr ev = makeEvent(sev.type);
-    std::lock_guard<std::mutex> lock(mutex);
-    auto markMe = [this](const UserPtr& u) {
+    engine::MutexLock lock(mutex);
+    auto markMe = [this](const UserPtr& u) REQUIRES(mutex) {
       if (u) u->SetIsItMe(loggedIn && u->GetId() == myUserId);
     };
     switch (sev.type) {
@@ -314,7 +314,7 @@ struct Client::Core : std::enable_shared_from_this<Core> {
 
   void write(uint64_t gen, std::string bytes) {
     {
-      std::lock_guard<std::mutex> lock(mutex);
+      engine::MutexLock lock(mutex);
       if (!current(gen)) return;
     }
     writes.push_back(std::move(bytes));
@@ -327,7 +327,7 @@ struct Client::Core : std::enable_shared_from_this<Core> {
     asio::async_write(socket, asio::buffer(writes.front()),
                       [self, gen](const boost::system::error_code& ec, std::size_t) {
                         {
-                          std::lock_guard<std::mutex> lock(self->mutex);
+                          engine::MutexLock lock(self->mutex);
                           if (!self->current(gen)) return;
                         }
                         self->writing = false;
@@ -359,7 +359,7 @@ Client::Client(bool debug) : core_(std::make_shared<Core>()) {
 
 Client::~Client() {
   {
-    std::lock_guard<std::mutex> lock(core_->mutex);
+    engine::MutexLock lock(core_->mutex);
     core_->shutDown = true;
     core_->connected = false;
     core_->link = Core::Link::Idle;
@@ -382,7 +382,7 @@ Client::~Client() {
 void Client::ThreadSafeMode(bool on) {
   bool deliverNow;
   {
-    std::lock_guard<std::mutex> lock(core_->mutex);
+    engine::MutexLock lock(core_->mutex);
     core_->threadSafe = on;
     deliverNow = !on && !core_->queue.empty();
   }
@@ -390,36 +390,36 @@ void Client::ThreadSafeMode(bool on) {
 }
 
 bool Client::IsThreadSafeMode() const {
-  std::lock_guard<std::mutex> lock(core_->mutex);
+  engine::MutexLock lock(core_->mutex);
   return core_->threadSafe;
 }
 
 void Client::UseBlueBox(bool on) {
-  std::lock_guard<std::mutex> lock(core_->mutex);
+  engine::MutexLock lock(core_->mutex);
   core_->blueBox = on;
 }
 
 bool Client::IsBlueBoxOn() const {
-  std::lock_guard<std::mutex> lock(core_->mutex);
+  engine::MutexLock lock(core_->mutex);
   return core_->blueBox;
 }
 
 void Client::Debug(bool on) {
-  std::lock_guard<std::mutex> lock(core_->mutex);
+  engine::MutexLock lock(core_->mutex);
   core_->debug = on;
 }
 
 bool Client::IsDebug() const { return core_->debugOn(); }
 
 ListenerId Client::AddEventListener(EventType type, EventHandler handler) {
-  std::lock_guard<std::mutex> lock(core_->mutex);
+  engine::MutexLock lock(core_->mutex);
   ListenerId id = core_->nextListener++;
   core_->listeners.push_back(Core::Listener{id, type, std::move(handler)});
   return id;
 }
 
 void Client::RemoveEventListener(EventType type, ListenerId id) {
-  std::lock_guard<std::mutex> lock(core_->mutex);
+  engine::MutexLock lock(core_->mutex);
   auto& ls = core_->listeners;
   for (auto it = ls.begin(); it != ls.end(); ++it) {
     if (it->id == id && it->type == type) {
@@ -430,7 +430,7 @@ void Client::RemoveEventListener(EventType type, ListenerId id) {
 }
 
 void Client::RemoveAllEventListeners() {
-  std::lock_guard<std::mutex> lock(core_->mutex);
+  engine::MutexLock lock(core_->mutex);
   core_->listeners.clear();
 }
 
@@ -440,7 +440,7 @@ void Client::Connect(const std::string& host, int port) {
     throw std::invalid_argument("multiplayer: port " + std::to_string(port) + " is invalid");
   uint64_t gen;
   {
-    std::lock_guard<std::mutex> lock(core_->mutex);
+    engine::MutexLock lock(core_->mutex);
     if (core_->link != Core::Link::Idle) {
       throw std::logic_error(core_->link == Core::Link::Connected ? "multiplayer: already connected"
                                                                   : "multiplayer: already connecting");
@@ -456,7 +456,7 @@ void Client::Disconnect() {
   EventPtr ev;
   bool direct;
   {
-    std::lock_guard<std::mutex> lock(core_->mutex);
+    engine::MutexLock lock(core_->mutex);
     if (core_->link == Core::Link::Idle) return;
     if (core_->link == Core::Link::Connected) {
       ev = Core::makeEvent(EventType::CONNECTION_LOST);
@@ -477,7 +477,7 @@ void Client::Disconnect() {
 }
 
 bool Client::IsConnected() const {
-  std::lock_guard<std::mutex> lock(core_->mutex);
+  engine::MutexLock lock(core_->mutex);
   return core_->connected;
 }
 
@@ -504,7 +504,7 @@ void Client::Send(const RequestPtr& request) {
   uint64_t gen;
   bool debug;
   {
-    std::lock_guard<std::mutex> lock(core_->mutex);
+    engine::MutexLock lock(core_->mutex);
     if (core_->link != Core::Link::Connected) {
       engine::log("multiplayer: not connected, request \"%s\" dropped",
                   op.kind == codec::ClientOp::Kind::Extension ? op.cmd.c_str() : "");

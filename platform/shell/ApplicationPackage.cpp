@@ -2,13 +2,13 @@
 
 #include <unzip.h>
 
-#include <mutex>
+#include "engine/ThreadAnnotations.h"
 
 namespace shell {
 
 namespace {
-std::mutex gMutex;
-std::string gPath;
+engine::Mutex gMutex;
+std::string gPath GUARDED_BY(gMutex);
 
 void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
@@ -39,12 +39,12 @@ unzFile openAt(const std::string& name, std::string* error, bool* absent = nullp
 }  // namespace
 
 void setPackagePath(const std::string& path) {
-  std::lock_guard<std::mutex> lock(gMutex);
+  engine::MutexLock lock(gMutex);
   gPath = path;
 }
 
 std::string packagePath() {
-  std::lock_guard<std::mutex> lock(gMutex);
+  engine::MutexLock lock(gMutex);
   return gPath;
 }
 

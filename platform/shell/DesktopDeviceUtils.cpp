@@ -5,10 +5,10 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <random>
 
 #include "engine/Log.h"
+#include "engine/ThreadAnnotations.h"
 #include "shell/FileIO.h"
 #include "shell/JavaRegistry.h"
 
@@ -39,7 +39,7 @@ class DeviceId {
  public:
   explicit DeviceId(std::string dir) : dir_(std::move(dir)) {}
   std::string get() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    engine::MutexLock lock(mutex_);
     if (!id_.empty()) return id_;
     std::string path = dir_.empty() ? "" : dir_ + "/" + kIdFile;
     std::string stored;
@@ -54,9 +54,9 @@ class DeviceId {
   }
 
  private:
-  std::mutex mutex_;
+  engine::Mutex mutex_;
   std::string dir_;
-  std::string id_;
+  std::string id_ GUARDED_BY(mutex_);
 };
 
 std::string deviceDetails() {

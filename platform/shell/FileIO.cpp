@@ -6,13 +6,14 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
+
+#include "engine/ThreadAnnotations.h"
 
 namespace shell {
 
 namespace {
-std::mutex& writeMutex() {
-  static std::mutex* m = new std::mutex;  // never freed: writes may run during exit
+engine::Mutex& writeMutex() {
+  static auto* m = new engine::Mutex;  // never freed: writes may run during exit
   return *m;
 }
 
@@ -47,7 +48,7 @@ void syncFolder(const std::string& path) {
 }  // namespace
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
-  std::lock_guard<std::mutex> lock(writeMutex());
+  engine::MutexLock lock(writeMutex());
   std::string temp = path + ".tmp";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -73,7 +74,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
 }
 
 bool appendToFile(const std::string& path, const std::string& bytes, std::string* error) {
-  std::lock_guard<std::mutex> lock(writeMutex());
+  engine::MutexLock lock(writeMutex());
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
     fail(error, "cannot open", path);
@@ -119,7 +120,7 @@ bool readWholeFile(const std::string& path, std::string* out, std::string* error
 }
 
 bool moveFile(const std::string& from, const std::string& to, std::string* error) {
-  std::lock_guard<std::mutex> lock(writeMutex());
+  engine::MutexLock lock(writeMutex());
   if (::rename(from.c_str(), to.c_str()) != 0) {
     fail(error, "cannot move " + from + " to", to);
     return false;

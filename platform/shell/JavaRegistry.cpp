@@ -2,10 +2,10 @@
 
 #include <deque>
 #include <map>
-#include <mutex>
 #include <tuple>
 
 #include "engine/Log.h"
+#include "engine/ThreadAnnotations.h"
 
 namespace shell {
 
@@ -14,9 +14,9 @@ using Key = std::tuple<std::string, std::string, std::string>;
 constexpr std::size_t kMaxRecorded = 10000;
 
 struct State {
-  std::mutex mutex;
-  std::map<Key, JavaHandler> handlers;
-  std::deque<JavaCall> calls;
+  engine::Mutex mutex;
+  std::map<Key, JavaHandler> handlers GUARDED_BY(mutex);
+  std::deque<JavaCall> calls GUARDED_BY(mutex);
 };
 
 State& state() {
@@ -32,7 +32,7 @@ bool JavaRegistry::add(const std::string& className, const std::string& method, 
     return false;
   }
   State& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  engine::MutexLock lock(s.mutex);
   s.handlers[Key(className, method, signature)] = std::move(handler);
   return true;
 }
@@ -40,13 +40,13 @@ bool JavaRegistry::add(const std::string& className, const std::string& method, 
 bool JavaRegistry::remove(const std::string& className, const std::string& method,
                           const std::string& signature) {
   State& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  engine::MutexLock lock(s.mutex);
   return s.handlers.erase(Key(className, method, signature)) != 0;
 }
 
 void JavaRegistry::removeClass(const std::string& className) {
   State& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  engine::MutexLock lock(s.mutex);
   for (auto it = s.handlers.begin(); it != s.handlers.end();) {
     it = std::get<0>(it->first) == className ? s.handlers.erase(it) : std::next(it);
   }
@@ -54,26 +54,26 @@ void JavaRegistry::removeClass(const std::string& className) {
 
 void JavaRegistry::clear() {
   State& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  engine::MutexLock lock(s.mutex);
   s.handlers.clear();
 }
 
 bool JavaRegistry::has(const std::string& className, const std::string& method,
                        const std::string& signature) {
   State& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  engine::MutexLock lock(s.mutex);
   return s.handlers.count(Key(className, method, signature)) != 0;
 }
 
 std::vector<JavaCall> JavaRegistry::calls() {
   State& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  engine::MutexLock lock(s.mutex);
   return std::vector<JavaCall>(s.calls.begin(), s.calls.end());
 }
 
 std::vector<JavaCall> JavaRegistry::callsOf(const std::string& className, const std::string& method) {
   State& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  engine::MutexLock lock(s.mutex);
   std::vector<JavaCall> out;
   for (const JavaCall& c : s.calls) {
     if (c.className == className && c.method == method) out.push_back(c);
@@ -83,7 +83,7 @@ std::vector<JavaCall> JavaRegistry::callsOf(const std::string& className, const 
 
 void JavaRegistry::clearCalls() {
   State& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  engine::MutexLock lock(s.mutex);
   s.calls.clear();
 }
 
@@ -92,7 +92,7 @@ bool JavaRegistry::invoke(const std::string& className, const std::string& metho
   JavaHandler handler;
   {
     State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    engine::MutexLock lock(s.mutex);
     auto it = s.handlers.find(Key(className, method, signature));
     if (it != s.handlers.end()) handler = it->second;
     if (s.calls.size() >= kMaxRecorded) s.calls.pop_front();

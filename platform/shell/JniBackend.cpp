@@ -1,10 +1,10 @@
 // The JNI backend: calls of static Java methods on a real VM, and JNI_OnLoad.
 #include <atomic>
 #include <map>
-#include <mutex>
 #include <tuple>
 
 #include "engine/Log.h"
+#include "engine/ThreadAnnotations.h"
 #include "shell/JavaBackends.h"
 #include "shell/Jni.h"
 
@@ -14,11 +14,11 @@ namespace {
 std::atomic<JavaVM*> gVm{nullptr};
 
 struct Cache {
-  std::mutex mutex;
-  jobject classLoader = nullptr;  // global ref
-  jmethodID loadClass = nullptr;
-  std::map<std::string, jclass> classes;  // global refs
-  std::map<std::tuple<std::string, std::string, std::string>, jmethodID> methods;
+  engine::Mutex mutex;
+  jobject classLoader GUARDED_BY(mutex) = nullptr;  // global ref
+  jmethodID loadClass GUARDED_BY(mutex) = nullptr;
+  std::map<std::string, jclass> classes GUARDED_BY(mutex);  // global refs
+  std::map<std::tuple<std::string, std::string, std::string>, jmethodID> methods GUARDED_BY(mutex);
 };
 
 Cache& cache() {
@@ -46,7 +46,7 @@ bool clearException(JNIEnv* env) {
 jclass findClass(JNIEnv* env, const std::string& name) {
   Cache& c = cache();
   {
-    std::lock_guard<std::mutex> lock(c.mutex);
+    engine::MutexLock lock(c.mutex);
     auto it = c.classes.find(name);
     if (it != c.classes.end()) return it->second;
   }
@@ -56,7 +56,7 @@ jclass findClass(JNIEnv* env, const std::string& name) {
     jobject loader;
     jmethodID loadClass;
     {
-      std::lock_guard<std::mutex> lock(c.mutex);
+      engine::MutexLock lock(c.mutex);
       loader = c.classLoader;
       loadClass = c.loadClass;
     }
@@ -74,7 +74,7 @@ jclass findClass(JNIEnv* env, const std::string& name) {
   if (!local) return nullptr;
   auto global = static_cast<jclass>(env->NewGlobalRef(local));
   env->DeleteLocalRef(local);
-  std::lock_guard<std::mutex> lock(c.mutex);
+  engine::MutexLock lock(c.mutex);
   auto inserted = c.classes.emplace(name, global);
   if (!inserted.second) env->DeleteGlobalRef(global);  // another thread was first
   return inserted.first->second;
@@ -85,14 +85,14 @@ jmethodID findStaticMethod(JNIEnv* env, jclass cls, const std::string& className
   Cache& c = cache();
   auto key = std::make_tuple(className, method, signature);
   {
-    std::lock_guard<std::mutex> lock(c.mutex);
+    engine::MutexLock lock(c.mutex);
     auto it = c.methods.find(key);
     if (it != c.methods.end()) return it->second;
   }
   jmethodID id = env->GetStaticMethodID(cls, method.c_str(), signature.c_str());
   if (clearException(env)) id = nullptr;
   if (!id) return nullptr;
-  std::lock_guard<std::mutex> lock(c.mutex);
+  engine::MutexLock lock(c.mutex);
   c.methods[key] = id;
   return id;
 }
@@ -188,7 +188,7 @@ void useJavaVM(JavaVM* vm) {
                     : nullptr;
     clearException(env);
     Cache& c = cache();
-    std::lock_guard<std::mutex> lock(c.mutex);
+    engine::MutexLock lock(c.mutex);
     if (c.classLoader) env->DeleteGlobalRef(c.classLoader);
     c.classLoader = loader ? env->NewGlobalRef(loader) : nullptr;
     c.loadClass = loadClass;

@@ -12,6 +12,7 @@
 
 #include "TestSupport.h"
 #include "engine/Engine.h"
+#include "engine/ThreadCheck.h"
 
 namespace {
 
@@ -248,6 +249,7 @@ TEST_F(NotificationCentre, LogsEachDeliveryAndEachRegistrationExaminedOnRemove) 
 }
 
 TEST_F(NotificationCentre, DeliveryOffTheMainThreadDeliversNothing) {
+  if (engine::kThreadChecks) GTEST_SKIP() << "a checked build aborts on this call instead";
   Recorder* a = recorder("a");
   observe(a, kFirst, "OffMain");
   centre().postNotification("OffMain", text("kept"), false);

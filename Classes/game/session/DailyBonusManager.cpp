@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/ThreadCheck.h"
 #include "framework/QNDDate.h"
 #include "framework/QNDString.h"
 #include "framework/QNDUserDefaults.h"
@@ -37,6 +38,7 @@ int64_t storedMilliseconds() {
 }  // namespace
 
 DailyBonusManager* DailyBonusManager::GetInstance() {
+  QND_ASSERT_MAIN_THREAD();
   static DailyBonusManager* instance = new DailyBonusManager();
   return instance;
 }

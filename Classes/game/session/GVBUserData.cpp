@@ -6,6 +6,7 @@
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/String.h"
+#include "engine/ThreadCheck.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDString.h"
 #include "framework/QNDUserDefaults.h"
@@ -68,6 +69,7 @@ GVBUserData::~GVBUserData() {
 }
 
 GVBUserData* GVBUserData::GetInstance() {
+  QND_ASSERT_MAIN_THREAD();
   return dynamic_cast<GVBUserData*>(ZPUserDataManager::GetInstance()->getZPUserObject());
 }
 

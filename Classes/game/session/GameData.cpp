@@ -1,10 +1,13 @@
 #include "game/session/GameData.h"
 
+#include "engine/ThreadCheck.h"
+
 namespace gvb {
 
 GameData::GameData() : gameData_(engine::Dictionary::createRetained()) {}
 
 GameData* GameData::GetInstance() {
+  QND_ASSERT_MAIN_THREAD();
   static GameData* instance = new GameData();
   return instance;
 }

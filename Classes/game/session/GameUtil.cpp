@@ -6,6 +6,7 @@
 #include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "engine/ThreadCheck.h"
 #include "framework/GLUtils.h"
 #include "framework/QNDBasicObject.h"
 #include "framework/QNDFileSaverAdapter.h"
@@ -119,11 +120,13 @@ const Observed kObservers[] = {
 }  // namespace
 
 GameUtil* GameUtil::GetInstance() {
+  QND_ASSERT_MAIN_THREAD();
   if (!instance) instance = new GameUtil();
   return instance;
 }
 
 void GameUtil::discardForTesting() {
+  QND_ASSERT_MAIN_THREAD();
   if (!instance) return;
   instance->removeObservers();
   instance->release();

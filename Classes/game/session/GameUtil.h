@@ -19,7 +19,8 @@
 // (setting the same object again does nothing); the containers made at
 // construction are owned. The current limited-time event is not retained.
 //
-// Threads: main thread only, no lock.
+// Threads: main thread only, no lock; in a checked build GetInstance() aborts
+// when called from another thread (engine/ThreadCheck.h).
 #pragma once
 
 #include <functional>

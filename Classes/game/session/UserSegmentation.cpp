@@ -1,11 +1,13 @@
 #include "game/session/UserSegmentation.h"
 
+#include "engine/ThreadCheck.h"
 #include "game/session/GVBUserData.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
 
 namespace gvb {
 
 UserSegmentation* UserSegmentation::GetInstance() {
+  QND_ASSERT_MAIN_THREAD();
   static UserSegmentation* instance = new UserSegmentation();
   return instance;
 }

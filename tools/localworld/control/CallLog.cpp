@@ -9,21 +9,21 @@ void CallLog::add(const std::string& method, const std::string& player, const Js
   call["player"] = player;
   call["params"] = params;
   call["outcome"] = outcome;
-  std::lock_guard<std::mutex> lock(mutex_);
+  engine::MutexLock lock(mutex_);
   call["seq"] = static_cast<Json::Int64>(next_++);
   calls_.push_back(std::move(call));
   if (calls_.size() > kMaxCalls) calls_.pop_front();
 }
 
 Json::Value CallLog::all() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  engine::MutexLock lock(mutex_);
   Json::Value out(Json::arrayValue);
   for (const auto& c : calls_) out.append(c);
   return out;
 }
 
 void CallLog::clear() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  engine::MutexLock lock(mutex_);
   calls_.clear();
   next_ = 1;
 }

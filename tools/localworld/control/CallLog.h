@@ -6,8 +6,9 @@
 #include <json/value.h>
 
 #include <deque>
-#include <mutex>
 #include <string>
+
+#include "engine/ThreadAnnotations.h"
 
 namespace localworld {
 
@@ -23,9 +24,9 @@ class CallLog {
   void clear();
 
  private:
-  mutable std::mutex mutex_;
-  std::deque<Json::Value> calls_;
-  int64_t next_ = 1;
+  mutable engine::Mutex mutex_;
+  std::deque<Json::Value> calls_ GUARDED_BY(mutex_);
+  int64_t next_ GUARDED_BY(mutex_) = 1;
 };
 
 }  // namespace localworld

@@ -84,13 +84,13 @@ bool parseFault(const Json::Value& body, std::string& method, Fault& fault, int&
 }
 
 void FaultBook::add(const std::string& method, const Fault& fault, int times) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  engine::MutexLock lock(mutex_);
   auto& queue = faults_[method];
   for (int i = 0; i < times; ++i) queue.push_back(fault);
 }
 
 std::optional<Fault> FaultBook::take(const std::string& method) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  engine::MutexLock lock(mutex_);
   for (const std::string& key : {method, std::string("*")}) {
     auto it = faults_.find(key);
     if (it == faults_.end() || it->second.empty()) continue;
@@ -103,12 +103,12 @@ std::optional<Fault> FaultBook::take(const std::string& method) {
 }
 
 void FaultBook::clear() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  engine::MutexLock lock(mutex_);
   faults_.clear();
 }
 
 Json::Value FaultBook::pending() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  engine::MutexLock lock(mutex_);
   Json::Value out(Json::objectValue);
   for (const auto& m : faults_) {
     Json::Value kinds(Json::arrayValue);

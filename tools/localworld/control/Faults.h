@@ -11,9 +11,10 @@
 
 #include <deque>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
+
+#include "engine/ThreadAnnotations.h"
 
 namespace localworld {
 
@@ -44,8 +45,8 @@ class FaultBook {
   Json::Value pending() const;
 
  private:
-  mutable std::mutex mutex_;
-  std::map<std::string, std::deque<Fault>> faults_;
+  mutable engine::Mutex mutex_;
+  std::map<std::string, std::deque<Fault>> faults_ GUARDED_BY(mutex_);
 };
 
 }  // namespace localworld

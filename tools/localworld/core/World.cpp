@@ -75,7 +75,7 @@ World::World(const std::string& dbPath, const std::string& fixturesDir)
 }
 
 void World::reset() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  engine::MutexLock lock(mutex_);
   Transaction t(db_);
   db_.execScript(kReset);
   t.commit();

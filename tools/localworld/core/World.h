@@ -6,7 +6,6 @@
 // are immutable after construction and may be read without the lock.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <type_traits>
 
@@ -17,6 +16,7 @@
 #include "core/Fixtures.h"
 #include "core/Ledger.h"
 #include "core/Records.h"
+#include "engine/ThreadAnnotations.h"
 
 namespace localworld {
 
@@ -36,7 +36,7 @@ class World {
   // a Transaction on db().
   template <typename Fn>
   auto withLock(Fn&& fn) -> decltype(fn(*this)) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    engine::MutexLock lock(mutex_);
     return fn(*this);
   }
 
@@ -68,7 +68,9 @@ class World {
   ErrorReports& errorReports() { return errorReports_; }
 
  private:
-  std::mutex mutex_;
+  // Guards the stores below. They are reached through withLock()'s callback,
+  // which the analysis cannot follow, so they carry no GUARDED_BY.
+  engine::Mutex mutex_;
   Database db_;
   Fixtures fixtures_;
   AssetStore assets_;

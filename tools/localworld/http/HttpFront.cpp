@@ -64,12 +64,16 @@ void sendFault(httplib::Response& res, const Fault& fault, const Json::Value& id
 }  // namespace
 
 bool Pause::waitMs(int ms) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return !cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  engine::MutexLock lock(mutex_);
+  while (!stopping_) {
+    if (cv_.wait_until(lock.native(), deadline) == std::cv_status::timeout) return !stopping_;
+  }
+  return false;
 }
 
 void Pause::stop() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  engine::MutexLock lock(mutex_);
   stopping_ = true;
   cv_.notify_all();
 }

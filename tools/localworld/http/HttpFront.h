@@ -9,13 +9,13 @@
 #include <httplib.h>
 
 #include <condition_variable>
-#include <mutex>
 #include <string>
 
 #include "backend/Backend.h"
 #include "control/CallLog.h"
 #include "control/Faults.h"
 #include "core/World.h"
+#include "engine/ThreadAnnotations.h"
 
 namespace localworld {
 
@@ -27,9 +27,9 @@ class Pause {
   void stop();
 
  private:
-  std::mutex mutex_;
+  engine::Mutex mutex_;
   std::condition_variable cv_;
-  bool stopping_ = false;
+  bool stopping_ GUARDED_BY(mutex_) = false;
 };
 
 // What a handler wants the request log line to say after the status (method,

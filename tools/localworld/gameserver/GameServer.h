@@ -35,6 +35,7 @@ struct GameTiming {
   int callIntervalMs = 4000;  // between numbers
   int bingosPerRound = 3;     // accepted claims that end a round
   int bots = -1;              // bots per room; -1: the category's "minBots"
+  int loginTimeoutMs = 0;     // a connection not logged in by then is closed; 0: never
 };
 
 // Sets one timing by name (the member names above); false for an unknown name

@@ -36,7 +36,7 @@ void Commands::onOp(const SessionPtr& session, const mp::codec::ClientOp& op) {
   switch (op.kind) {
     case Kind::Logout: {
       s_.rounds->leaveRoom(session);
-      s_.log("logout %s", session->player.c_str());
+      s_.log("logout %s", session->logId().c_str());
       session->player.clear();
       mp::codec::ServerEvent e;
       e.type = mp::EventType::LOGOUT;
@@ -56,7 +56,7 @@ void Commands::onOp(const SessionPtr& session, const mp::codec::ClientOp& op) {
 
 void Commands::login(const SessionPtr& session, const mp::codec::ClientOp& op) {
   auto refuse = [&](const char* why) {
-    s_.log("login refused for \"%.64s\": %s", op.user.c_str(), why);
+    s_.log("login refused for \"%s\": %s", printable(op.user, 128).c_str(), why);
     mp::codec::ServerEvent e;
     e.type = mp::EventType::LOGIN_ERROR;
     e.message = why;
@@ -67,7 +67,7 @@ void Commands::login(const SessionPtr& session, const mp::codec::ClientOp& op) {
   if (op.user[0] == '_') return refuse("Reserved user name");
   if (!session->player.empty()) return refuse("Already logged in");
   if (s_.faults.holdLogin) {
-    s_.log("holding back the login of %s", op.user.c_str());
+    s_.log("holding back the login of %s", printable(op.user, 128).c_str());
     return;
   }
   // One connection per player: an older one is closed.
@@ -75,8 +75,8 @@ void Commands::login(const SessionPtr& session, const mp::codec::ClientOp& op) {
   session->player = op.user;
   session->userId = s_.nextUserId++;
   auto balance = s_.world.withLock([&](World& w) { return w.ledger().balance(op.user); });
-  s_.log("login %s (user %d): coins %.0f xp %.0f energy %lld", op.user.c_str(), session->userId,
-         balance.coins, balance.xp, static_cast<long long>(balance.energy));
+  s_.log("login %s (user %d): coins %.0f xp %.0f energy %lld", printable(op.user, 128).c_str(),
+         session->userId, balance.coins, balance.xp, static_cast<long long>(balance.energy));
   mp::codec::ServerEvent e;
   e.type = mp::EventType::LOGIN;
   e.user = boost::shared_ptr<mp::User>(new mp::User(session->userId, op.user));
@@ -89,14 +89,15 @@ void Commands::extension(const SessionPtr& session, const mp::codec::ClientOp& o
   std::string cmd = p.GetUtfString("cmd").value_or("");
   bool zoneLevel = op.roomId < 0;
   if ((zoneLevel && op.cmd != kZoneExtension) || (!zoneLevel && op.cmd != kRoomExtension)) {
-    s_.log("%s: unknown extension \"%.64s\"", session->player.c_str(), op.cmd.c_str());
+    s_.log("%s: unknown extension \"%s\"", session->logId().c_str(), printable(op.cmd).c_str());
     return s_.transport->reply(session, op.cmd, "CLIENT_REQUEST_FAILED");
   }
   Room* room = nullptr;
   if (!zoneLevel) {
     auto it = s_.rooms.find(op.roomId);
     if (op.roomId != session->roomId || it == s_.rooms.end()) {
-      s_.log("%s: %s for room %d, which it has not joined", session->player.c_str(), cmd.c_str(), op.roomId);
+      s_.log("%s: %s for room %d, which it has not joined", session->logId().c_str(), printable(cmd).c_str(),
+             op.roomId);
       return s_.transport->reply(session, op.cmd, "CLIENT_REQUEST_FAILED");
     }
     room = it->second.get();
@@ -116,7 +117,7 @@ void Commands::extension(const SessionPtr& session, const mp::codec::ClientOp& o
     if (cmd == "USER_EXIT") return s_.rounds->userExit(session, *room, op.cmd);
     if (cmd == "CHAT") return chat(session, *room, p);
   }
-  s_.log("%s: unknown command \"%.64s\" at %s level", session->player.c_str(), cmd.c_str(),
+  s_.log("%s: unknown command \"%s\" at %s level", session->logId().c_str(), printable(cmd).c_str(),
          zoneLevel ? "zone" : "room");
   s_.transport->reply(session, op.cmd, "CLIENT_REQUEST_FAILED");
 }

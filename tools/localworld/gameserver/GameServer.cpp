@@ -1,6 +1,7 @@
 #include "gameserver/GameServer.h"
 
 #include <future>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -15,7 +16,7 @@ namespace localworld {
 using game::Room;
 
 GameServer::State::State(World& w, const GameServerOptions& o)
-    : world(w), options(o), log(o.log), dealer(20240611u) {
+    : world(w), options(o), log(o.log), dealer(o.seed ? *o.seed : std::random_device()()) {
   const Json::Value& sheet = world.fixtures().sheets()["tournamentCategoriesMobile"];
   if (sheet.isArray())
     for (const auto& c : sheet)
@@ -55,7 +56,7 @@ bool GameServer::State::kick(const std::string& playerId, std::string& why) {
 bool GameServer::State::sendRaw(const std::string& playerId, const std::string& bytes, std::string& why) {
   auto session = transport->sessionOf(playerId);
   if (!session) return why = "no such player online", false;
-  log("sending %zu scripted bytes to %s", bytes.size(), playerId.c_str());
+  log("sending %zu scripted bytes to %s", bytes.size(), game::printable(playerId, 128).c_str());
   // Sent as given, unchecked: the point is to send what the codec would refuse.
   transport->write(session, bytes);
   return true;
@@ -97,6 +98,7 @@ Json::Value GameServer::State::describe() {
   Json::Value v(Json::objectValue);
   v["port"] = port;
   v["maintenance"] = faults.maintenance;
+  v["seed"] = static_cast<Json::UInt>(dealer.seed());
   v["roundsCompleted"] = static_cast<Json::Int64>(roundsCompleted);
   v["timing"] = timingJson(options.timing);
   v["players"] = Json::Value(Json::arrayValue);
@@ -160,6 +162,7 @@ const TimingField kTimingFields[] = {
     {"bingosPerRound", &GameTiming::bingosPerRound},
     {"bots", &GameTiming::bots},
     {"loginTimeoutMs", &GameTiming::loginTimeoutMs},
+    {"buyWindowMs", &GameTiming::buyWindowMs},
 };
 }  // namespace
 
@@ -208,6 +211,7 @@ GameServer::~GameServer() { stop(); }
 int GameServer::start() {
   State& s = *state_;
   s.port = s.transport->listen(s.options.host, s.options.port);
+  s.log("dealing with seed %u", s.dealer.seed());
   s.work.emplace(boost::asio::make_work_guard(s.io));
   s.thread = std::thread([&s] { s.io.run(); });
   return s.port;

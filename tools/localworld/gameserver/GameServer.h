@@ -17,9 +17,11 @@
 
 #include <json/value.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace localworld {
@@ -28,14 +30,15 @@ class World;
 
 // Round timing, in milliseconds unless named otherwise.
 struct GameTiming {
-  int dealDelayMs = 3000;     // first card deal in a room -> first countdown push
-  int countdownSeconds = 10;  // the countdown's "timer" runs from this down to 1
-  int tickMs = 1000;          // between countdown pushes
-  int startDelayMs = 3000;    // round start (102) -> first number
-  int callIntervalMs = 4000;  // between numbers
-  int bingosPerRound = 3;     // accepted claims that end a round
-  int bots = -1;              // bots per room; -1: the category's "minBots"
-  int loginTimeoutMs = 0;     // a connection not logged in by then is closed; 0: never
+  int dealDelayMs = 3000;      // first card deal in a room -> first countdown push
+  int countdownSeconds = 10;   // the countdown's "timer" runs from this down to 1
+  int tickMs = 1000;           // between countdown pushes
+  int startDelayMs = 3000;     // round start (102) -> first number
+  int callIntervalMs = 4000;   // between numbers
+  int bingosPerRound = 3;      // accepted claims that end a round
+  int bots = -1;               // bots per room; -1: the category's "minBots"
+  int loginTimeoutMs = 10000;  // a connection not logged in by then is closed; 0: never
+  int buyWindowMs = 3000;      // a room selection names a counting-down room only with this much left
 };
 
 // Sets one timing by name (the member names above); false for an unknown name
@@ -49,6 +52,9 @@ struct GameServerOptions {
   std::string host = "127.0.0.1";
   int port = 9933;  // 0 picks a free port
   GameTiming timing;
+  // The dealer's seed (cards, numbers, bots); none: a random one. Logged at
+  // start, so a run can be dealt again.
+  std::optional<uint32_t> seed;
   FILE* log = stderr;  // one line per connection, login, command outcome; nullptr: none. Not owned.
 };
 

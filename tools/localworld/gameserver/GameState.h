@@ -68,6 +68,7 @@ struct Room {
   bool powerup() const;
   Player* find(const std::string& playerId);
   std::size_t realPlayers() const;
+  bool full() const;  // real players at the category's "numberOfPlayers" (default 20)
 };
 
 // Scripted misbehaviour, set by the control interface.

@@ -35,6 +35,20 @@ std::size_t Room::realPlayers() const {
   return std::count_if(players.begin(), players.end(), [](const Player& p) { return !p.bot; });
 }
 
+bool Room::full() const {
+  return static_cast<int>(realPlayers()) >= config.get("numberOfPlayers", 20).asInt();
+}
+
+// Open for purchases and, in the countdown, with enough of it left that a
+// client at the game's pace (a select, a join and a purchase, each answered
+// at its next delivery) still buys in time.
+bool Rounds::canBuyInto(const Room& room) const {
+  if (room.state == kIdle || room.state == kWaiting) return true;
+  if (room.state != kCountdown) return false;
+  long left = static_cast<long>(room.timer) * s_.options.timing.tickMs;
+  return left >= s_.options.timing.buyWindowMs;
+}
+
 void Rounds::pushRoom(Room& room, const std::string& cmd, DataObjectPtr params, const Session* except) {
   if (!params) params = DataObject::Create();
   params->PutUtfString("cmd", cmd);
@@ -81,7 +95,7 @@ void Rounds::balanceCommand(const SessionPtr& session, const std::string& ext, c
   if (base == "UPDATE_PLAYERDATA") {
     auto coin = amount("coin"), xp = amount("xp"), energy = amount("energy");
     if (!coin || !xp || !energy) {
-      s_.log("%s: %s with a non-int amount", session->player.c_str(), cmd.c_str());
+      s_.log("%s: %s with a non-int amount", session->logId().c_str(), printable(cmd).c_str());
       return s_.transport->reply(session, ext, "CLIENT_REQUEST_FAILED");
     }
     offsets.coins = *coin;
@@ -98,8 +112,8 @@ void Rounds::balanceCommand(const SessionPtr& session, const std::string& ext, c
   }
   // The amounts are the client's own: logged so tests can check them.
   if (offsets.coins != 0 || offsets.xp != 0 || offsets.energy != 0) {
-    s_.log("%s: %s coins %+.0f xp %+.0f energy %+lld", session->player.c_str(), cmd.c_str(), offsets.coins,
-           offsets.xp, static_cast<long long>(offsets.energy));
+    s_.log("%s: %s coins %+.0f xp %+.0f energy %+lld", session->logId().c_str(), printable(cmd).c_str(),
+           offsets.coins, offsets.xp, static_cast<long long>(offsets.energy));
     s_.world.transact([&](World& w) { w.ledger().add(session->player, offsets, "game:" + base); });
   }
   if (auto it = s_.rooms.find(session->roomId); it != s_.rooms.end())
@@ -142,32 +156,36 @@ void Rounds::roomSelect(const SessionPtr& session, const std::string& ext, const
   if (s_.faults.maintenance) return s_.transport->reply(session, ext, "IN_MAINTENANCE");
   auto category = p.GetInt("category");
   if (!category || !s_.categories.count(*category)) {
-    s_.log("%s: ROOMSELECT for an unknown category", session->player.c_str());
+    s_.log("%s: ROOMSELECT for an unknown category", session->logId().c_str());
     return s_.transport->reply(session, ext, "CLIENT_REQUEST_FAILED");
   }
   Room* chosen = nullptr;
   for (auto& [id, room] : s_.rooms) {
     (void)id;
     if (room->category != *category) continue;
-    if (room->state != kIdle && room->state != kWaiting && room->state != kCountdown) continue;
-    if (static_cast<int>(room->realPlayers()) >= room->config.get("numberOfPlayers", 20).asInt()) continue;
+    if (!canBuyInto(*room) || room->full()) continue;
     chosen = room.get();
     break;
   }
   if (!chosen) chosen = &openRoom(*category);
   auto params = DataObject::Create();
   params->PutUtfString("roomName", chosen->name);
-  s_.log("%s: ROOMSELECT %d -> %s", session->player.c_str(), *category, chosen->name.c_str());
+  s_.log("%s: ROOMSELECT %d -> %s", session->logId().c_str(), *category, chosen->name.c_str());
   s_.transport->reply(session, ext, "ROOMSELECTRESPONSE", params);
 }
 
 void Rounds::join(const SessionPtr& session, const std::string& name) {
   Room* room = s_.roomNamed(name);
-  if (!room || room->state == kStarted || room->state == kCompleted) {
-    s_.log("%s: cannot join \"%.64s\"", session->player.c_str(), name.c_str());
+  const char* refusal = !room                                                  ? "No such room"
+                        : room->state == kStarted || room->state == kCompleted ? "The round has started"
+                        : session->roomId != room->id && room->full()          ? "The room is full"
+                                                                               : nullptr;
+  if (refusal) {
+    s_.log("%s: cannot join \"%s\": %s", printable(session->player, 128).c_str(), printable(name).c_str(),
+           refusal);
     mp::codec::ServerEvent e;
     e.type = mp::EventType::ROOM_JOIN_ERROR;
-    e.message = room ? "The round has started" : "No such room";
+    e.message = refusal;
     return s_.transport->send(session, e);
   }
   if (session->roomId != room->id) {
@@ -180,7 +198,7 @@ void Rounds::join(const SessionPtr& session, const std::string& name) {
     room->players.push_back(std::move(p));
     session->roomId = room->id;
   }
-  s_.log("%s joined %s", session->player.c_str(), room->name.c_str());
+  s_.log("%s joined %s", session->logId().c_str(), room->name.c_str());
   mp::codec::ServerEvent e;
   e.type = mp::EventType::ROOM_JOIN;
   e.room = boost::shared_ptr<mp::Room>(new mp::Room(room->id, room->name, std::to_string(room->category)));
@@ -199,7 +217,7 @@ void Rounds::leaveRoom(const SessionPtr& session) {
   auto it = s_.rooms.find(id);
   if (it == s_.rooms.end()) return;
   removePlayer(*it->second, session->player);
-  s_.log("%s left %s", session->player.c_str(), it->second->name.c_str());
+  s_.log("%s left %s", session->logId().c_str(), it->second->name.c_str());
   maybeRemoveRoom(id);
 }
 
@@ -223,13 +241,13 @@ void Rounds::cardSelect(const SessionPtr& session, Room& room, const std::string
   if (!me || !count || *count < 1 || *count > 4 || !me->cards.empty() ||
       (room.state != kIdle && room.state != kWaiting && room.state != kCountdown)) {
     s_.log("%s: CARDSELECT refused (count, cards already held, or the round has started)",
-           session->player.c_str());
+           session->logId().c_str());
     return s_.transport->reply(session, ext, "CLIENT_REQUEST_FAILED");
   }
   bool coins = p.GetUtfString("currencyType").value_or("energy") == "coin";
   int price = room.config.get("card" + std::to_string(*count), *count).asInt();
   auto refuse = [&](const std::string& details) {
-    s_.log("%s: CARDSELECT %d refused: %s", session->player.c_str(), *count, details.c_str());
+    s_.log("%s: CARDSELECT %d refused: %s", session->logId().c_str(), *count, printable(details).c_str());
     auto params = DataObject::Create();
     params->PutUtfString("result", "FAILED");
     params->PutUtfString("details", details);
@@ -261,7 +279,7 @@ void Rounds::cardSelect(const SessionPtr& session, Room& room, const std::string
   auto params = DataObject::Create();
   params->PutUtfString("result", "OK");
   params->PutDataObject("playerCards", cards);
-  s_.log("%s: CARDSELECT %d in %s for %d %s", session->player.c_str(), *count, room.name.c_str(), price,
+  s_.log("%s: CARDSELECT %d in %s for %d %s", session->logId().c_str(), *count, room.name.c_str(), price,
          coins ? "coins" : "energy");
   s_.transport->reply(session, ext, "CARDSELECTRESPONSE", params);
   if (room.state == kIdle) {
@@ -397,8 +415,9 @@ void Rounds::verify(const SessionPtr& session, Room& room, const DataObject& p) 
   Player* me = room.find(session->player);
   auto record = [&](const std::string& reason) {
     claim.reason = reason;
-    s_.log("%s: VERIFY_BINGO card %d in %s: %s%s", claim.player.c_str(), claim.card, room.name.c_str(),
-           claim.accepted ? "accepted" : "refused", reason.empty() ? "" : (" (" + reason + ")").c_str());
+    s_.log("%s: VERIFY_BINGO card %d in %s: %s%s", printable(claim.player, 128).c_str(), claim.card,
+           room.name.c_str(), claim.accepted ? "accepted" : "refused",
+           reason.empty() ? "" : (" (" + reason + ")").c_str());
     s_.claims.push_back(claim);
   };
   if (room.state != kStarted) return record("the round is not running");
@@ -451,7 +470,7 @@ void Rounds::endRound(Room& room) {
 
 void Rounds::userExit(const SessionPtr& session, Room& room, const std::string& ext) {
   if (Player* me = room.find(session->player)) me->cards.clear();  // no refund
-  s_.log("%s: USER_EXIT from %s", session->player.c_str(), room.name.c_str());
+  s_.log("%s: USER_EXIT from %s", session->logId().c_str(), room.name.c_str());
   s_.transport->reply(session, ext, "userdataonexit", playerInfo(session->player));
 }
 

@@ -50,6 +50,7 @@ class Rounds {
  private:
   using Step = void (Rounds::*)(Room&);
   Room& openRoom(int category);
+  bool canBuyInto(const Room& room) const;
   mp::DataObjectPtr playerInfo(const std::string& player);
   void refreshPlayer(Player& p);
   void schedule(Room& room, int ms, Step step);

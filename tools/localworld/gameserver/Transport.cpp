@@ -69,7 +69,7 @@ void Transport::accept() {
       session->loginTimer.expires_after(std::chrono::milliseconds(loginTimeoutMs_));
       session->loginTimer.async_wait([this, weak = std::weak_ptr<Session>(session)](const auto& error) {
         auto s = weak.lock();
-        if (error || !s || s->closed || !s->player.empty()) return;
+        if (error || !s || s->closed || !s->player.empty() || s->loginHeld) return;
         close(s, "did not log in in time");
       });
     }

@@ -4,9 +4,9 @@
 //
 // A frame or message that breaks the wire form closes its connection with a
 // log line. A connection that has not logged in after the login time-out is
-// closed. When accepting fails (at the descriptor limit, for one) the accept
-// loop waits, 100 ms at first and doubling up to 1 s, and tries again, while
-// the open sessions go on being served.
+// closed, so idle connections cannot keep the descriptors. When accepting fails (at the descriptor limit, for
+// one) the accept loop waits, 100 ms at first and doubling up to 1 s, and tries again, while the open
+// sessions go on being served.
 //
 // Everything runs on the io_context's one thread (the network thread),
 // including the handler's calls.
@@ -36,8 +36,12 @@ struct Session {
   bool writing = false, closed = false;
   std::string peer;  // "address:port"
   // The commands' own: the login name (empty until logged in), its user id
-  // and the joined room's id (-1: none).
+  // and the joined room's id (-1: none); loginHeld: a login the server holds
+  // back on purpose, which the login time-out leaves alone.
   std::string player;
+  bool loginHeld = false;
+  // The login name as log lines show it (printable()).
+  std::string logId() const { return printable(player, 128); }
   int userId = 0;
   int roomId = -1;
 };

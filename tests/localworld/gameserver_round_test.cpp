@@ -359,7 +359,9 @@ TEST(GameRooms, RefusesAJoinBeyondTheRoomsSize) {
   EXPECT_TRUE(c.join(next));
   Json::Value rooms = lw.control("GET", "/control/game/state")["rooms"];
   for (const auto& r : rooms) {
-    if (r["name"].asString() == room) EXPECT_EQ(r["players"].size(), 2u);
+    if (r["name"].asString() == room) {
+      EXPECT_EQ(r["players"].size(), 2u);
+    }
   }
 }
 

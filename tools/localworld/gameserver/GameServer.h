@@ -8,6 +8,11 @@
 // are the world's ledger, shared with the JSON-RPC backend: read at login and
 // on every balance command, changed by offsets.
 //
+// In three parts on one network thread: the transport (Transport.h:
+// sessions, frames, accepting with back-off, the login time-out), the
+// commands (Commands.h: login and routing) and the round rules (Rounds.h),
+// with the bots (Bots.h) and the dealer (Cards.h).
+//
 // Construct, start() (binds and runs the network thread), stop() or destroy.
 // Everything runs on that one thread; the public calls below may be made from
 // any thread and wait for it (run(fn) runs fn there). A frame that breaks the

@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "WindowInput.h"
@@ -199,146 +197,216 @@ engine::GLView* makeView(const HostOptions& options, bool* windowed) {
   return engine::HeadlessGLView::create(options.width, options.height);
 }
 
-}  // namespace
+// The script's events, read and parsed; false (logged) when it cannot be.
+bool loadScript(const std::string& path, std::vector<ScriptEvent>* script) {
+  if (path.empty()) return true;
+  std::string text, error;
+  if (!shell::readWholeFile(path, &text, &error)) {
+    engine::log("desktop: cannot read the script %s: %s", path.c_str(), error.c_str());
+    return false;
+  }
+  if (!parseScript(text, script, &error)) {
+    engine::log("desktop: script %s: %s", path.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
 
-int runDesktopHost(const HostOptions& options, engine::Application& app, const std::string& defaultPackage) {
-  std::vector<ScriptEvent> script;
-  if (!options.scriptPath.empty()) {
-    std::string text, error;
-    if (!shell::readWholeFile(options.scriptPath, &text, &error)) {
-      engine::log("desktop: cannot read the script %s: %s", options.scriptPath.c_str(), error.c_str());
-      return 2;
+// The Java shell's stand-ins for one run: the file saver over the documents
+// folder, the application package's path, and the activity's and the device
+// utilities' "QuitGame", either of which sets quit. Removed when destroyed.
+class ShellStandIns {
+ public:
+  ~ShellStandIns() {
+    if (!installed_) return;
+    shell::JavaRegistry::remove(kActivityClass, "QuitGame", "()V");
+    shell::unregisterDesktopDeviceUtils();
+  }
+  // False (logged) when the documents folder cannot be used or there is no
+  // package.
+  bool install(const HostOptions& options, const std::string& defaultPackage) {
+    std::string documents =
+        options.documentsDir.empty() ? shell::desktopDocumentsDir() : options.documentsDir;
+    if (!shell::registerDesktopFileSaver(documents)) {
+      engine::log("desktop: cannot use the documents folder %s", documents.c_str());
+      return false;
     }
-    if (!parseScript(text, &script, &error)) {
-      engine::log("desktop: script %s: %s", options.scriptPath.c_str(), error.c_str());
-      return 2;
+    std::string package = options.packagePath.empty() ? defaultPackage : options.packagePath;
+    if (!isFile(package)) {
+      engine::log(
+          "desktop: no application package at %s (build the qnd_app_package target or pass --package)",
+          package.c_str());
+      return false;
     }
+    shell::setPackagePath(package);
+    shell::JavaRegistry::add(kActivityClass, "QuitGame", "()V", [this](const shell::JavaArgs&) {
+      engine::log("desktop: QuitGame");
+      quit = true;
+      return shell::JavaValue();
+    });
+    shell::DesktopDeviceOptions device;
+    device.documentsDir = documents;
+    device.onQuit = [this] { quit = true; };
+    shell::registerDesktopDeviceUtils(device);
+    installed_ = true;
+    return true;
   }
-
-  std::string documents = options.documentsDir.empty() ? shell::desktopDocumentsDir() : options.documentsDir;
-  if (!shell::registerDesktopFileSaver(documents)) {
-    engine::log("desktop: cannot use the documents folder %s", documents.c_str());
-    return 1;
-  }
-  std::string package = options.packagePath.empty() ? defaultPackage : options.packagePath;
-  if (!isFile(package)) {
-    engine::log("desktop: no application package at %s (build the qnd_app_package target or pass --package)",
-                package.c_str());
-    return 1;
-  }
-  shell::setPackagePath(package);
-
-  // Both the activity and the device utilities can be asked to quit; either
-  // ends the loop after the current frame.
+  // Set by either "QuitGame"; the loop ends after the frame in which it is.
   bool quit = false;
-  shell::JavaRegistry::add(kActivityClass, "QuitGame", "()V", [&quit](const shell::JavaArgs&) {
-    engine::log("desktop: QuitGame");
-    quit = true;
-    return shell::JavaValue();
-  });
-  shell::DesktopDeviceOptions device;
-  device.documentsDir = documents;
-  device.onQuit = [&quit] { quit = true; };
-  shell::registerDesktopDeviceUtils(device);
 
-  bool windowed = false;
-  engine::GLView* real = makeView(options, &windowed);
-  if (!real) {
-    engine::log("desktop: no GL view could be made");
-    return 1;
-  }
-  auto* view = new CapturingView(real);
-  view->autorelease();
-  WindowInput input;
-  if (windowed) {
-    SDL_SetEventFilter(&WindowInput::filter, &input);
-    engine::AudioEngine::instance().useSdlMixer();
-  }
-  engine::Size px = view->frameSizeInPixels();
-  engine::log("desktop: %s view of %d x %d pixels", windowed ? "window" : "headless",
-              static_cast<int>(px.width), static_cast<int>(px.height));
+ private:
+  bool installed_ = false;
+};
 
+// The view the application draws into, its window input and audio; undone
+// when destroyed.
+class HostView {
+ public:
+  ~HostView() {
+    if (windowed_) SDL_SetEventFilter(nullptr, nullptr);
+  }
+  // False (logged) when no GL view can be made.
+  bool make(const HostOptions& options) {
+    engine::GLView* real = makeView(options, &windowed_);
+    if (!real) {
+      engine::log("desktop: no GL view could be made");
+      return false;
+    }
+    view_ = new CapturingView(real);
+    view_->autorelease();
+    if (windowed_) {
+      SDL_SetEventFilter(&WindowInput::filter, &input_);
+      engine::AudioEngine::instance().useSdlMixer();
+    }
+    engine::Size px = view_->frameSizeInPixels();
+    engine::log("desktop: %s view of %d x %d pixels", windowed_ ? "window" : "headless",
+                static_cast<int>(px.width), static_cast<int>(px.height));
+    return true;
+  }
+  CapturingView* view() const { return view_; }
+
+ private:
+  CapturingView* view_ = nullptr;  // autoreleased; the application's view retains it
+  bool windowed_ = false;
+  WindowInput input_;
+};
+
+// The screenshots asked for: frames N kept and written in their tick, and the
+// last frame drawn written when the run ends.
+class Screenshots {
+ public:
+  Screenshots(const std::vector<Screenshot>& shots, CapturingView& view) : shots_(shots), view_(view) {
+    for (const Screenshot& s : shots_) wantsLast_ = wantsLast_ || s.frame == 0;
+  }
+  // Before the frame of tick: asks the view to keep it when it is wanted.
+  void beforeFrame(long long tick) {
+    bool wanted = wantsLast_;
+    for (const Screenshot& s : shots_) wanted = wanted || s.frame == tick;
+    if (wanted) view_.captureNextFrame(tick);
+  }
+  // After it: writes the screenshots of tick; false when one failed.
+  bool afterFrame(long long tick) {
+    bool ok = true;
+    const Frame* frame = view_.captured();
+    for (const Screenshot& s : shots_) {
+      if (s.frame != tick) continue;
+      if (!frame) {
+        engine::log("desktop: frame %lld was not drawn (paused), so %s is not written", tick, s.path.c_str());
+        ok = false;
+      } else if (!writeFrame(*frame, s.path)) {
+        ok = false;
+      }
+    }
+    if (frame && wantsLast_) {
+      last_ = *frame;
+      haveLast_ = true;
+    }
+    return ok;
+  }
+  // Once the loop ended at lastTick: the last frame's screenshots; false when
+  // one failed or asked for a frame the run did not reach.
+  bool finish(long long lastTick) {
+    bool ok = true;
+    for (const Screenshot& s : shots_) {
+      if (s.frame > lastTick) {
+        engine::log("desktop: the run ended at frame %lld, before frame %lld for %s", lastTick, s.frame,
+                    s.path.c_str());
+        ok = false;
+      }
+      if (s.frame > 0) continue;
+      if (!haveLast_) {
+        engine::log("desktop: no frame was drawn, so %s is not written", s.path.c_str());
+        ok = false;
+      } else if (!writeFrame(last_, s.path)) {
+        ok = false;
+      }
+    }
+    return ok;
+  }
+
+ private:
+  const std::vector<Screenshot>& shots_;
+  CapturingView& view_;
+  bool wantsLast_ = false;
+  Frame last_;
+  bool haveLast_ = false;
+};
+
+// The application's launch on view, then the backend's address; false
+// (logged) when the application did not launch.
+bool launch(const HostOptions& options, engine::Application& app, CapturingView* view,
+            const std::vector<ScriptEvent>& script) {
   for (const ScriptEvent& e : script)
     if (e.kind == ScriptEvent::Kind::ClockAhead) engine::setClock(&shiftedClock());
-
   app.setOpenGLView(view);
-  int status = 0;
-  if (!app.OnLaunchFinished()) {
-    engine::log("desktop: the application did not launch");
-    status = 1;
-  }
+  bool launched = app.OnLaunchFinished();
+  if (!launched) engine::log("desktop: the application did not launch");
   if (!options.backend.empty()) {
     quandor::JSONRPCClient::SetURL(options.backend + "/jsonrpc/v1/");
     engine::log("desktop: backend %s", options.backend.c_str());
   }
+  return launched;
+}
 
-  bool wantsLast = false;
-  for (const Screenshot& s : options.screenshots) wantsLast = wantsLast || s.frame == 0;
-  engine::Director& director = engine::Director::instance();
-  bool paused = false;
+// The director's loop with the script's events and the screenshots in each
+// tick, until the view closes, the game quits, the frame limit is reached or
+// a screenshot fails; false when one failed. Without a launch no tick runs,
+// and what the run asked for is reported as not reached.
+bool runLoop(const HostOptions& options, engine::Application& app, CapturingView& view,
+             const std::vector<ScriptEvent>& script, const bool& quit, bool launched) {
+  Screenshots shots(options.screenshots, view);
+  bool paused = false, ok = true;
   size_t nextEvent = 0;
-  Frame last;
-  bool haveLast = false;
-  using clock = std::chrono::steady_clock;
-  auto next = clock::now();
-  long long lastTick = 0;
-  for (long long tick = 1; status == 0; ++tick) {
-    lastTick = tick;
-    if (!view->pollEvents()) break;
+  engine::Director::LoopHooks hooks;
+  hooks.paced = !options.unpaced;
+  hooks.beforeFrame = [&](long long tick) {
     while (nextEvent < script.size() && script[nextEvent].frame == tick)
       deliverScripted(script[nextEvent++], app, &paused);
-
-    bool wanted = wantsLast;
-    for (const Screenshot& s : options.screenshots) wanted = wanted || s.frame == tick;
-    if (wanted) view->captureNextFrame(tick);
-    if (director.isAnimating()) director.drawScene();
-    const Frame* frame = view->captured();
-    for (const Screenshot& s : options.screenshots) {
-      if (s.frame != tick) continue;
-      if (!frame) {
-        engine::log("desktop: frame %lld was not drawn (paused), so %s is not written", tick, s.path.c_str());
-        status = 1;
-      } else if (!writeFrame(*frame, s.path)) {
-        status = 1;
-      }
-    }
-    if (frame && wantsLast) {
-      last = *frame;
-      haveLast = true;
-    }
-
-    if (quit || (options.frames > 0 && tick >= options.frames)) break;
-    if (!options.unpaced) {
-      next += std::chrono::duration_cast<clock::duration>(
-          std::chrono::duration<double>(director.animationInterval()));
-      auto now = clock::now();
-      if (next > now)
-        std::this_thread::sleep_until(next);
-      else
-        next = now;  // a slow frame does not make the following ones rush
-    }
-  }
-  for (const Screenshot& s : options.screenshots) {
-    if (s.frame > lastTick) {
-      engine::log("desktop: the run ended at frame %lld, before frame %lld for %s", lastTick, s.frame,
-                  s.path.c_str());
-      status = 1;
-    }
-    if (s.frame > 0) continue;
-    if (!haveLast) {
-      engine::log("desktop: no frame was drawn, so %s is not written", s.path.c_str());
-      status = 1;
-    } else if (!writeFrame(last, s.path)) {
-      status = 1;
-    }
-  }
-  for (long long i = static_cast<long long>(nextEvent); i < static_cast<long long>(script.size()); ++i)
+    shots.beforeFrame(tick);
+  };
+  hooks.afterFrame = [&](long long tick) {
+    ok = shots.afterFrame(tick) && ok;
+    return ok && !quit && !(options.frames > 0 && tick >= options.frames);
+  };
+  long long lastTick = launched ? engine::Director::instance().mainLoop(hooks) : 0;
+  ok = shots.finish(lastTick) && ok;
+  for (size_t i = nextEvent; i < script.size(); ++i)
     engine::log("desktop: script line %d (frame %lld) was not reached", script[i].line, script[i].frame);
+  return ok;
+}
 
-  if (windowed) SDL_SetEventFilter(nullptr, nullptr);
-  shell::JavaRegistry::remove(kActivityClass, "QuitGame", "()V");
-  shell::unregisterDesktopDeviceUtils();
-  return status;
+}  // namespace
+
+int runDesktopHost(const HostOptions& options, engine::Application& app, const std::string& defaultPackage) {
+  std::vector<ScriptEvent> script;
+  if (!loadScript(options.scriptPath, &script)) return 2;
+  ShellStandIns shell;
+  if (!shell.install(options, defaultPackage)) return 1;
+  HostView view;
+  if (!view.make(options)) return 1;
+  bool launched = launch(options, app, view.view(), script);
+  bool ran = runLoop(options, app, *view.view(), script, shell.quit, launched);
+  return launched && ran ? 0 : 1;
 }
 
 }  // namespace host

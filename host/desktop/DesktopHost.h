@@ -8,9 +8,10 @@
 // (an SDL2 window when a display is there and one can be made, else a
 // headless view) and the audio (SDL2_mixer in a window; calls are only
 // recorded when headless). Then the application's OnLaunchFinished and the
-// loop: per tick, the window's events, the script's events of that tick, one
-// frame when the application is not paused, screenshots, and a wait so that
-// ticks come 60 a second (unless unpaced).
+// director's loop (engine::Director::mainLoop): per tick, the window's
+// events, the script's events of that tick, one frame when the application
+// is not paused, screenshots, and a wait so that ticks come at the
+// director's interval (unless unpaced).
 //
 // Input in a window: see MouseTouches.h for the mouse; Escape (and the
 // Android back key) is the engine's back key; Home or F1 is the activity's

@@ -33,6 +33,30 @@ class StartupTrace : public engine::Object {
   }
 };
 
+// Takes the backend from $QND_BACKEND when the command line names none;
+// false (reported) when its value is not an address.
+bool backendFromEnvironment(const char* argv0, host::HostOptions& options) {
+  if (!options.backend.empty()) return true;
+  const char* env = std::getenv("QND_BACKEND");
+  if (!env || !*env) return true;
+  const char* argvEnv[] = {argv0, "--backend", env};
+  host::HostOptions fromEnv;
+  std::string error;
+  if (!host::parseHostOptions(3, argvEnv, &fromEnv, &error)) {
+    std::fprintf(stderr, "QND_BACKEND: %s\n", error.c_str());
+    return false;
+  }
+  options.backend = fromEnv.backend;
+  return true;
+}
+
+// The game's components, with the asset server and the error tracker at the
+// backend's address when there is one.
+void installGame(const std::string& backend) {
+  if (!backend.empty()) gvb::GameUtil::SetAssetServerBase(backend + "/assets");
+  gvb::InstallGameComponents(backend.empty() ? std::string() : backend + "/error_tracker.php");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,22 +70,8 @@ int main(int argc, char** argv) {
     std::fputs(host::hostUsage(argv[0]).c_str(), stdout);
     return 0;
   }
-  if (options.backend.empty()) {
-    const char* env = std::getenv("QND_BACKEND");
-    if (env && *env) {
-      const char* argvEnv[] = {argv[0], "--backend", env};
-      host::HostOptions fromEnv;
-      if (!host::parseHostOptions(3, argvEnv, &fromEnv, &error)) {
-        std::fprintf(stderr, "QND_BACKEND: %s\n", error.c_str());
-        return 2;
-      }
-      options.backend = fromEnv.backend;
-    }
-  }
-  if (!options.backend.empty()) gvb::GameUtil::SetAssetServerBase(options.backend + "/assets");
-
-  gvb::InstallGameComponents(options.backend.empty() ? std::string()
-                                                     : options.backend + "/error_tracker.php");
+  if (!backendFromEnvironment(argv[0], options)) return 2;
+  installGame(options.backend);
   auto* trace = new StartupTrace();
   auto* app = new GameApplication();
   int status = host::runDesktopHost(options, *app, QND_DEFAULT_PACKAGE);

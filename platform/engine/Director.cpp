@@ -109,14 +109,19 @@ int Director::runFrames(int n) {
   return drawn;
 }
 
-void Director::mainLoop() {
+long long Director::mainLoop(const LoopHooks& hooks) {
   QND_ASSERT_MAIN_THREAD();
   using clock = std::chrono::steady_clock;
   quit_ = false;
   auto next = clock::now();
-  while (!quit_) {
+  long long tick = 0;
+  while (true) {
+    ++tick;
     if (view_ && !view_->pollEvents()) break;
+    if (hooks.beforeFrame) hooks.beforeFrame(tick);
     if (animating_) drawScene();
+    if ((hooks.afterFrame && !hooks.afterFrame(tick)) || quit_) break;
+    if (!hooks.paced) continue;
     next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(interval_));
     auto now = clock::now();
     if (next > now)
@@ -125,7 +130,10 @@ void Director::mainLoop() {
       next = now;  // a slow frame does not make the following ones rush
   }
   quit_ = false;
+  return tick;
 }
+
+void Director::mainLoop() { mainLoop(LoopHooks()); }
 
 namespace {
 

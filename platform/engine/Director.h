@@ -17,6 +17,7 @@
 // engine/ThreadCheck.h). The director is created on first use and never freed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,10 +72,22 @@ class Director {
   int runFrames(int n);
   // Frames drawn since start or reset().
   long long frameCount() const { return frames_; }
-  // The desktop loop: polls the view's events and draws a frame each interval
-  // while animating, until end() is called or the view reports quit.
+  // What a host adds to the loop's ticks, counted from 1. Each tick: the
+  // view's events (the loop ends when the view reports quit), beforeFrame, a
+  // frame while animating, afterFrame, then the wait to the next interval
+  // (none when unpaced; a late tick does not make the next ones rush).
+  // afterFrame returning false, or end(), ends the loop after that tick,
+  // without the wait. Empty hooks do nothing.
+  struct LoopHooks {
+    std::function<void(long long tick)> beforeFrame;
+    std::function<bool(long long tick)> afterFrame;
+    bool paced = true;
+  };
+  // The desktop loop as above; returns the number of the last tick run.
+  long long mainLoop(const LoopHooks& hooks);
+  // mainLoop() without hooks, paced.
   void mainLoop();
-  // Makes mainLoop() return after the current frame.
+  // Makes mainLoop() return after the current tick.
   void end() { quit_ = true; }
 
   // Touch and key input, delivered at once to the running scene's layers that

@@ -241,8 +241,30 @@ Json::CharReader& reader() {
   return *r;
 }
 
+// The bytes below 0x20 that strict JSON allows: whitespace between tokens,
+// never inside a text. The parser would end the frame at a NUL and read raw
+// control bytes inside texts, so they are refused here.
+bool controlBytesAllowed(const std::string& json, std::string& error) {
+  bool inText = false, escaped = false;
+  for (unsigned char c : json) {
+    if (c < 0x20 && (inText || (c != '\t' && c != '\n' && c != '\r')))
+      return fail(error, c == 0 ? "frame holds a NUL byte" : "frame holds a raw control byte");
+    if (!inText) {
+      inText = c == '"';
+    } else if (escaped) {
+      escaped = false;
+    } else if (c == '\\') {
+      escaped = true;
+    } else if (c == '"') {
+      inText = false;
+    }
+  }
+  return true;
+}
+
 bool parseJson(const std::string& json, Json::Value& root, std::string& error) {
   if (!isValidUtf8(json)) return fail(error, "frame is not UTF-8");
+  if (!controlBytesAllowed(json, error)) return false;
   std::string errs;
   bool ok = false;
   try {

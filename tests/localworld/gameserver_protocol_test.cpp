@@ -189,6 +189,14 @@ TEST_F(GameProtocol, ClosesConnectionsThatBreakTheWireForm) {
        "refusing a message"},
       {"invalid UTF-8", mp::codec::frame(std::string("{\"op\":\"join\",\"name\":\"\xc0\xaf\"}")),
        "refusing a message"},
+      {"text after a NUL", mp::codec::frame(std::string("{\"op\":\"logout\"}\0{\"op\":", 23)),
+       "refusing a message"},
+      {"a NUL inside a text", mp::codec::frame(std::string("{\"op\":\"join\",\"name\":\"a\0b\"}", 27)),
+       "refusing a message"},
+      {"a raw control byte inside a text", mp::codec::frame("{\"op\":\"join\",\"name\":\"a\x01b\"}"),
+       "refusing a message"},
+      {"a raw line feed inside a text", mp::codec::frame("{\"op\":\"join\",\"name\":\"a\nb\"}"),
+       "refusing a message"},
   };
   for (const Case& c : cases) {
     std::size_t logBefore = lw.log().size();
@@ -204,6 +212,18 @@ TEST_F(GameProtocol, ClosesConnectionsThatBreakTheWireForm) {
     }
     EXPECT_NE(log.find(c.logged), std::string::npos) << c.name << ": " << log;
   }
+  // Whitespace between tokens is still JSON, and escaped control characters
+  // are texts like any other.
+  std::size_t logBefore = lw.log().size();
+  RawPeer spaced(lw.gamePort());
+  spaced.send(mp::codec::frame("{\t\"op\" :\r\n\"join\", \"name\":\"a\\u0001b\\n\"}"));
+  std::string log;
+  for (int i = 0; i < 100 && log.find("before logging in") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    log = lw.log().substr(logBefore);
+  }
+  EXPECT_NE(log.find("sent a request before logging in"), std::string::npos) << log;
+  EXPECT_EQ(log.find("refusing"), std::string::npos) << log;
   // A frame split over many writes still reads as one.
   Player p(lw.gamePort(), "ZP_ok");
   EXPECT_TRUE(p.login());
@@ -213,6 +233,34 @@ TEST_F(GameProtocol, ClosesConnectionsThatBreakTheWireForm) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   Json::Value players = lw.control("GET", "/control/game/state")["players"];
   EXPECT_NE(toJson(players).find("ZP_r"), std::string::npos) << toJson(players);
+}
+
+// Login names are the client's own text: a log line shows them escaped, so a
+// NUL cannot cut one short and a line feed cannot forge a line.
+TEST_F(GameProtocol, LogsLoginNamesEscaped) {
+  struct Case {
+    std::string name;
+    const char* shown;
+    const char* forged;
+  };
+  const Case cases[] = {
+      {std::string("ZP_n\0ZP_other", 13), "login ZP_n\\x00ZP_other (user", "login ZP_n (user"},
+      {"ZP_f\n[game] login ZP_forged (user 99)", "login ZP_f\\x0a[game] login ZP_forged (user 99) (user",
+       "\n[game] login ZP_forged"},
+      {"ZP_b\\x0a", "login ZP_b\\x5cx0a (user", "login ZP_b\\x0a (user"},
+  };
+  for (const Case& c : cases) {
+    std::size_t logBefore = lw.log().size();
+    Player p(lw.gamePort(), c.name);
+    ASSERT_TRUE(p.login()) << c.shown;
+    std::string log;
+    for (int i = 0; i < 200 && log.find(" (user") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      log = lw.log().substr(logBefore);
+    }
+    EXPECT_NE(log.find(c.shown), std::string::npos) << c.shown << " in: " << testing::PrintToString(log);
+    EXPECT_EQ(log.find(c.forged), std::string::npos) << log;
+  }
 }
 
 }  // namespace

@@ -330,3 +330,103 @@ TEST_F(GameRound, UserExitWithdrawsTheCardsWithoutRefund) {
 }
 
 }  // namespace
+
+namespace {
+
+// A room holds the category's "numberOfPlayers" real players, counted again
+// at join: two who selected the room while it had space cannot both get in.
+TEST(GameRooms, RefusesAJoinBeyondTheRoomsSize) {
+  testsupport::TempDir dir;
+  Json::Value size(Json::objectValue);
+  size["numberOfPlayers"] = 2;
+  testsupport::LocalWorld lw(fixturesWith(dir, 1, size));
+  lw.control("POST", "/control/game/timing", fastTiming());
+  Player a(lw.gamePort(), "ZP_a"), b(lw.gamePort(), "ZP_b"), c(lw.gamePort(), "ZP_c");
+  for (Player* p : {&a, &b, &c}) ASSERT_TRUE(p->login());
+  std::string room = a.selectRoom(1);
+  ASSERT_EQ(b.selectRoom(1), room);
+  ASSERT_EQ(c.selectRoom(1), room);
+  ASSERT_TRUE(a.join(room));
+  ASSERT_TRUE(b.join(room));
+  c.send(mp::RequestPtr(new mp::JoinRoomRequest(room)));
+  auto refused = c.waitFor(EventType::ROOM_JOIN_ERROR);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->GetText("errorMessage"), "The room is full");
+  // A member joining again is not counted twice; the next selection opens a new room.
+  ASSERT_TRUE(b.join(room));
+  std::string next = c.selectRoom(1);
+  EXPECT_NE(next, room);
+  EXPECT_TRUE(c.join(next));
+  Json::Value rooms = lw.control("GET", "/control/game/state")["rooms"];
+  for (const auto& r : rooms) {
+    if (r["name"].asString() == room) {
+      EXPECT_EQ(r["players"].size(), 2u);
+    }
+  }
+}
+
+// A room selection names a counting-down room only while a client still has
+// time to join and buy there; later it names a fresh room, where the purchase
+// goes through.
+TEST(GameRooms, NamesOnlyARoomThereIsStillTimeToBuyInto) {
+  testsupport::LocalWorld lw;
+  Json::Value timing = fastTiming();
+  timing["countdownSeconds"] = 10;
+  timing["tickMs"] = 100;
+  timing["buyWindowMs"] = 500;
+  lw.control("POST", "/control/game/timing", timing);
+  for (const char* name : {"ZP_a", "ZP_b", "ZP_c"}) backendOffset(lw, name, "energy", 5);
+  Player a(lw.gamePort(), "ZP_a");
+  ASSERT_EQ(a.enter(1, 1).size(), 1u);
+  std::string first = a.room()->GetName();
+
+  // Early in the countdown: the same room.
+  auto early = a.waitFor([](const EventPtr& e) {
+    return cmdOf(e) == "update" && updateState(e->GetDataObject("params")).second >= 8;
+  });
+  ASSERT_TRUE(early);
+  Player b(lw.gamePort(), "ZP_b");
+  ASSERT_TRUE(b.login());
+  EXPECT_EQ(b.selectRoom(1), first);
+
+  // Under half a second left: another room.
+  auto late = a.waitFor([](const EventPtr& e) {
+    return cmdOf(e) == "update" && updateState(e->GetDataObject("params")).second == 3;
+  });
+  ASSERT_TRUE(late);
+  Player c(lw.gamePort(), "ZP_c");
+  ASSERT_TRUE(c.login());
+  std::string second = c.selectRoom(1);
+  EXPECT_NE(second, first);
+  ASSERT_TRUE(c.join(second));
+  auto bought = c.buy(1);
+  ASSERT_TRUE(bought);
+  EXPECT_EQ(bought->GetUtfString("result").value_or(""), "OK");
+}
+
+// Every run deals its own cards unless a seed is set; one seed deals the same
+// cards again.
+TEST(GameDealer, DealsFromARandomSeedUnlessOneIsSet) {
+  auto dealt = [](const Json::Value& seed) {
+    testsupport::LocalWorld lw;
+    lw.control("POST", "/control/game/timing", fastTiming());
+    if (!seed.isNull()) {
+      Json::Value body(Json::objectValue);
+      body["seed"] = seed;
+      lw.control("POST", "/control/game/seed", body);
+    }
+    backendOffset(lw, "ZP_s", "energy", 4);
+    Player p(lw.gamePort(), "ZP_s");
+    auto cards = p.enter(1, 4);
+    EXPECT_NE(lw.log().find("dealing with seed"), std::string::npos);
+    return cards;
+  };
+  auto first = dealt(Json::Value()), second = dealt(Json::Value());
+  ASSERT_EQ(first.size(), 4u);
+  EXPECT_NE(first, second);
+  auto seeded = dealt(Json::Value(7u));
+  EXPECT_EQ(dealt(Json::Value(7u)), seeded);
+  EXPECT_EQ(seeded.size(), 4u);
+}
+
+}  // namespace

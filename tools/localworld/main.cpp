@@ -3,11 +3,13 @@
 //   localworld [--port N] [--db FILE] [--fixtures DIR] [--assets DIR]
 // --port 0 picks a free port. The first line on standard output is
 // "listening on 127.0.0.1:PORT"; the request log goes to standard error.
-// --game-port N (0: a free port; default 9933) and --game-timing
-// "name=value,..." set the game server, announced as the second line,
+// --game-port N (0: a free port; default 9933), --game-timing
+// "name=value,..." and --game-seed N (the dealer's; default random) set the
+// game server, announced as the second line,
 // "game server on 127.0.0.1:PORT". SIGINT or SIGTERM stops it.
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +25,7 @@ namespace {
 void usage() {
   std::fprintf(stderr,
                "usage: localworld [--port N] [--db FILE] [--fixtures DIR] [--assets DIR]\n"
-               "                  [--game-port N] [--game-timing name=value,...]\n");
+               "                  [--game-port N] [--game-timing name=value,...] [--game-seed N]\n");
 }
 
 bool parsePort(const char* text, int& port) {
@@ -66,6 +68,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "localworld: %s\n", why.c_str());
         return 2;
       }
+    } else if (arg == "--game-seed" && hasValue) {
+      char* end = nullptr;
+      errno = 0;
+      unsigned long long seed = std::strtoull(argv[++i], &end, 10);
+      if (!*argv[i] || *end || errno || argv[i][0] == '-' || seed > 0xffffffffull) {
+        std::fprintf(stderr, "localworld: bad game seed %s\n", argv[i]);
+        return 2;
+      }
+      gameOptions.seed = static_cast<uint32_t>(seed);
     } else {
       usage();
       return 2;

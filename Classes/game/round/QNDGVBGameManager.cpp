@@ -105,6 +105,7 @@ void QNDGVBGameManager::init() {
   client_->UseBlueBox(blueBox_);
   client_->Debug(false);
   pingOutstanding_ = false;
+  entering_ = false;
   using T = mp::EventType;
   using Handler = void (QNDGVBGameManager::*)(const mp::EventPtr&);
   auto listen = [this](T type, Handler handler) {
@@ -123,7 +124,7 @@ void QNDGVBGameManager::init() {
   logOnly(T::ROOM_CREATION_ERROR, "QNDGVBGameManager::OnRoomCreationError");
   listen(T::ROOM_JOIN, &QNDGVBGameManager::OnJoinRoom);
   listen(T::ROOM_REMOVE, &QNDGVBGameManager::OnRoomLeave);
-  logOnly(T::ROOM_JOIN_ERROR, "QNDGVBGameManager::OnJoinRoomError");
+  listen(T::ROOM_JOIN_ERROR, &QNDGVBGameManager::OnJoinRoomError);
   logOnly(T::ROOM_VARIABLES_UPDATE, "QNDGVBGameManager::OnRoomVariablesUpdate");
   listen(T::PRIVATE_MESSAGE, &QNDGVBGameManager::OnChatMessageReceived);
 }
@@ -288,6 +289,7 @@ void QNDGVBGameManager::DoRoomSelect(int categoryId, int cardCount) {
   }
   cardCount_ = cardCount;
   currentRoom_.reset();
+  entering_ = true;
   mp::DataObjectPtr params = command("ROOMSELECT");
   params->PutInt("category", categoryId);
   DoExtensionRequest(params);
@@ -446,6 +448,18 @@ void QNDGVBGameManager::OnJoinRoom(const mp::EventPtr& e) {
   DoCardSelect();
 }
 
+void QNDGVBGameManager::OnJoinRoomError(const mp::EventPtr& e) {
+  engine::log("QNDGVBGameManager::OnJoinRoomError %s", e->GetText("errorMessage").c_str());
+  RoomEntryRefused();
+}
+
+void QNDGVBGameManager::RoomEntryRefused() {
+  if (!entering_) return;
+  entering_ = false;
+  DoLeaveCurrentRoom();
+  post(kConnectionComplete);
+}
+
 void QNDGVBGameManager::OnRoomLeave(const mp::EventPtr&) {
   engine::log("QNDGVBGameManager::OnRoomLeave");
   currentRoom_.reset();
@@ -497,8 +511,10 @@ void QNDGVBGameManager::OnExtensionResponse(const mp::EventPtr& e) {
     post(kExitGame);
     DoLeaveCurrentRoom();
     post(kConnectionComplete);
+  } else if (cmd == "CLIENT_REQUEST_FAILED") {
+    RoomEntryRefused();
   }
-  // "CLIENT_REQUEST_FAILED" and unknown commands change nothing.
+  // Unknown commands change nothing.
 }
 
 void QNDGVBGameManager::OnRoomVariableUpdate(const mp::DataArrayPtr& variables) {
@@ -569,6 +585,7 @@ void QNDGVBGameManager::OnPlayerDataUpdate(const mp::DataObjectPtr& info) {
 }
 
 void QNDGVBGameManager::OnCardSelectResponse(const mp::DataObjectPtr& params) {
+  entering_ = false;
   const std::string result = params->GetUtfString("result").value_or("");
   engine::log("CARDSELECTRESPONSE result %s", result.c_str());
   if (result != "OK") {

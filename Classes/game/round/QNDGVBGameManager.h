@@ -106,7 +106,10 @@ class QNDGVBGameManager : public engine::Object {
 
   // ---- Rooms and game commands. Each is dropped with a log line while not
   // connected, unless told otherwise.
-  // Not connected: reconnects instead, the count is not stored.
+  // Not connected: reconnects instead, the count is not stored. Until the
+  // purchase's reply, a refusal of the selection, the join or the purchase
+  // ("CLIENT_REQUEST_FAILED" or ROOM_JOIN_ERROR) leaves any joined room and
+  // posts "ZPNetworkEventsConnectionComplete", closing the connecting modal.
   void DoRoomSelect(int categoryId, int cardCount);
   void DoJoinRoom(const std::string& roomName);
   void DoCardSelect();
@@ -146,6 +149,8 @@ class QNDGVBGameManager : public engine::Object {
   void OnLoginError(const mp::EventPtr& e);
   void OnExtensionResponse(const mp::EventPtr& e);
   void OnJoinRoom(const mp::EventPtr& e);
+  void OnJoinRoomError(const mp::EventPtr& e);
+  void RoomEntryRefused();
   void OnRoomLeave(const mp::EventPtr& e);
   void OnChatMessageReceived(const mp::EventPtr& e);
 
@@ -161,6 +166,7 @@ class QNDGVBGameManager : public engine::Object {
   bool connected_ = false;
   bool pingOutstanding_ = false;
   bool logoutSent_ = false;
+  bool entering_ = false;  // from a room selection to its purchase's reply
   int cardCount_ = 0;
   int port_ = 0;
   bool blueBox_ = false;

@@ -133,6 +133,37 @@ TEST_F(WorldSession, RefusedPurchaseAndMaintenance) {
   EXPECT_EQ(rec.count("QNDGVBGamePlayEventsOnCardSelectionSucess"), 0u);
 }
 
+// A room selection or purchase the server refuses closes the connecting
+// modal at once and leaves the room, and sells nothing.
+TEST_F(WorldSession, RefusedRoomEntryClosesTheConnectingModal) {
+  Json::Value slow;
+  slow["dealDelayMs"] = 60000;  // the room stays open for purchases throughout
+  world.control("POST", "/control/game/timing", slow);
+  loginWithEnergy(20);
+  s->DoRoomSelect(1, 1);
+  ASSERT_TRUE(until([&] { return rec.count("QNDGVBGamePlayEventsOnCardSelectionSucess") == 1; }));
+  struct Case {
+    const char* what;
+    int category;
+  };
+  const Case cases[] = {
+      {"an unknown category", 99},
+      {"a second purchase in the same round", 1},  // the server answers "CLIENT_REQUEST_FAILED"
+  };
+  for (const Case& c : cases) {
+    Recorder modal{{"ZPNetworkEventsConnectingToServer", "ZPNetworkEventsConnectionComplete"}};
+    s->DoRoomSelect(c.category, 1);
+    EXPECT_TRUE(until([&] {
+      return modal.count("ZPNetworkEventsConnectingToServer") == 1 &&
+             modal.count("ZPNetworkEventsConnectionComplete") == 1;
+    })) << c.what;
+    EXPECT_FALSE(s->GetCurrentRoom()) << c.what;
+  }
+  EXPECT_EQ(rec.count("QNDGVBGamePlayEventsOnCardSelectionSucess"), 1u);
+  EXPECT_EQ(rec.count("QNDGVBGamePlayEventsOnCardSelectionFail"), 0u);
+  EXPECT_EQ(ledger("energy"), 19);
+}
+
 TEST_F(WorldSession, DroppedMidRoundThenReconnectsAndMissingPongIsDetected) {
   loginWithEnergy(20);
   s->DoRoomSelect(1, 1);

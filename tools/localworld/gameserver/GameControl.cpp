@@ -83,6 +83,15 @@ void installGameControl(httplib::Server& http, GameServer& game) {
           return true;
         });
 
+  route(http, game, "/control/game/seed",
+        [](GameServer::State& s, const Json::Value& body, std::string& why) {
+          if (!body["seed"].isUInt() || body["seed"].isBool())
+            return why = "\"seed\" must be 0 to 4294967295", false;
+          s.dealer.reseed(body["seed"].asUInt());
+          s.log("dealing with seed %u", s.dealer.seed());
+          return true;
+        });
+
   route(http, game, "/control/game/reset", [](GameServer::State& s, const Json::Value&, std::string&) {
     s.faults = game::Faults();
     s.claims.clear();

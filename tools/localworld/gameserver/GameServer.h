@@ -8,6 +8,11 @@
 // are the world's ledger, shared with the JSON-RPC backend: read at login and
 // on every balance command, changed by offsets.
 //
+// In three parts on one network thread: the transport (Transport.h:
+// sessions, frames, accepting with back-off, the login time-out), the
+// commands (Commands.h: login and routing) and the round rules (Rounds.h),
+// with the bots (Bots.h) and the dealer (Cards.h).
+//
 // Construct, start() (binds and runs the network thread), stop() or destroy.
 // Everything runs on that one thread; the public calls below may be made from
 // any thread and wait for it (run(fn) runs fn there). A frame that breaks the
@@ -17,9 +22,11 @@
 
 #include <json/value.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace localworld {
@@ -28,13 +35,15 @@ class World;
 
 // Round timing, in milliseconds unless named otherwise.
 struct GameTiming {
-  int dealDelayMs = 3000;     // first card deal in a room -> first countdown push
-  int countdownSeconds = 10;  // the countdown's "timer" runs from this down to 1
-  int tickMs = 1000;          // between countdown pushes
-  int startDelayMs = 3000;    // round start (102) -> first number
-  int callIntervalMs = 4000;  // between numbers
-  int bingosPerRound = 3;     // accepted claims that end a round
-  int bots = -1;              // bots per room; -1: the category's "minBots"
+  int dealDelayMs = 3000;      // first card deal in a room -> first countdown push
+  int countdownSeconds = 10;   // the countdown's "timer" runs from this down to 1
+  int tickMs = 1000;           // between countdown pushes
+  int startDelayMs = 3000;     // round start (102) -> first number
+  int callIntervalMs = 4000;   // between numbers
+  int bingosPerRound = 3;      // accepted claims that end a round
+  int bots = -1;               // bots per room; -1: the category's "minBots"
+  int loginTimeoutMs = 10000;  // a connection not logged in by then is closed; 0: never
+  int buyWindowMs = 3000;      // a room selection names a counting-down room only with this much left
 };
 
 // Sets one timing by name (the member names above); false for an unknown name
@@ -48,6 +57,9 @@ struct GameServerOptions {
   std::string host = "127.0.0.1";
   int port = 9933;  // 0 picks a free port
   GameTiming timing;
+  // The dealer's seed (cards, numbers, bots); none: a random one. Logged at
+  // start, so a run can be dealt again.
+  std::optional<uint32_t> seed;
   FILE* log = stderr;  // one line per connection, login, command outcome; nullptr: none. Not owned.
 };
 

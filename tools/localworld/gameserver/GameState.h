@@ -1,22 +1,25 @@
-// The game server's state, owned by its network thread. Only the server and
-// its control routes use it, and only on that thread (GameServer::run).
+// The game server's state, owned by its network thread: the rooms and their
+// players, the scripted faults, the claims, and the server's three parts
+// (commands, round rules, transport). Only the server and its control routes
+// use it, and only on that thread (GameServer::run).
 #pragma once
 
 #include <json/value.h>
 
 #include <boost/asio.hpp>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "gameserver/Cards.h"
+#include "gameserver/GameLog.h"
 #include "gameserver/GameServer.h"
+#include "gameserver/Transport.h"
 #include "multiplayer/Data.h"
 
 namespace localworld {
@@ -31,8 +34,6 @@ enum RoomStateCode {
   kCompleted = 104,
   kCountdown = 105,
 };
-
-struct Session;
 
 struct Card {
   std::vector<int32_t> cells;  // 25, row by row, cell 12 is 0
@@ -67,6 +68,7 @@ struct Room {
   bool powerup() const;
   Player* find(const std::string& playerId);
   std::size_t realPlayers() const;
+  bool full() const;  // real players at the category's "numberOfPlayers" (default 20)
 };
 
 // Scripted misbehaviour, set by the control interface.
@@ -88,36 +90,36 @@ struct Claim {
   std::string reason;
 };
 
-}  // namespace game
+class Commands;
+class Rounds;
 
-class Protocol;
+}  // namespace game
 
 struct GameServer::State {
   State(World& w, const GameServerOptions& o);
   ~State();
   World& world;
   GameServerOptions options;
+  game::GameLog log;
   boost::asio::io_context io;
-  boost::asio::ip::tcp::acceptor acceptor{io};
   int port = -1;
-  Protocol* protocol = nullptr;  // owned; made by start()
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
   std::thread thread;
   std::map<int, Json::Value> categories;
-  std::set<std::shared_ptr<game::Session>> sessions;
   std::map<int, std::unique_ptr<game::Room>> rooms;  // by id
   std::map<std::string, int> totalBingos;            // by player id
   int nextRoomId = 1, nextUserId = 1, nextBot = 1;
-  std::mt19937 random{20240611u};
+  game::Dealer dealer;
   game::Faults faults;
   std::vector<game::Claim> claims;
   long roundsCompleted = 0;
-
-  void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The three parts, made by the constructor.
+  std::unique_ptr<game::Commands> commands;
+  std::unique_ptr<game::Rounds> rounds;
+  std::unique_ptr<game::Transport> transport;
 
   // Control actions (network thread only). Each returns false with why when
   // its target does not exist.
-  std::shared_ptr<game::Session> sessionOf(const std::string& playerId);
   game::Room* roomNamed(const std::string& name);
   bool drop(const std::string& playerId, std::string& why);
   bool kick(const std::string& playerId, std::string& why);

@@ -531,6 +531,26 @@ std::string noise(std::size_t size, unsigned seed) {
   return out;
 }
 
+// Clients that fetch their paths again and again until the load goes away.
+class ServerLoad {
+ public:
+  ServerLoad(const std::string& base, const std::vector<std::string>& paths) {
+    for (const std::string& path : paths)
+      clients_.emplace_back([this, base, path] {
+        httplib::Client client(base);
+        while (running_) client.Get(path);
+      });
+  }
+  ~ServerLoad() {
+    running_ = false;
+    for (std::thread& t : clients_) t.join();
+  }
+
+ private:
+  std::atomic<bool> running_{true};
+  std::vector<std::thread> clients_;
+};
+
 }  // namespace
 
 // Repeated bundle downloads while the asset server is kept busy by other
@@ -538,15 +558,9 @@ std::string noise(std::size_t size, unsigned seed) {
 // first download, so none is fetched twice, none fails and none gives up.
 TEST_F(RoomBundles, RepeatedDownloadsUnderParallelLoadNeverMismatch) {
   constexpr int kRooms = 4, kRounds = 4;
-  std::atomic<bool> loading{true};
-  std::vector<std::thread> load;
-  for (int i = 0; i < 3; ++i)
-    load.emplace_back([&, i] {
-      httplib::Client client(server.base());
-      while (loading) client.Get("/rooms/load" + std::to_string(i) + ".bin");
-    });
   for (int i = 0; i < 3; ++i)
     server.serve("/rooms/load" + std::to_string(i) + ".bin", noise(300000, i), "text/plain");
+  ServerLoad load(server.base(), {"/rooms/load0.bin", "/rooms/load1.bin", "/rooms/load2.bin"});
 
   for (int round = 1; round <= kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -589,8 +603,6 @@ TEST_F(RoomBundles, RepeatedDownloadsUnderParallelLoadNeverMismatch) {
                 noise(400000, 1000 * round + k));
     }
   }
-  loading = false;
-  for (std::thread& t : load) t.join();
 }
 
 // Two rooms naming one icon file stage it in one place: it is fetched once,

@@ -224,6 +224,25 @@ TEST(StartupRun, AfterLoadingTheBackKeyOpensTheQuitPopupWhoseCloseAndOkWork) {
   EXPECT_EQ(run.count("desktop: QuitGame"), 1) << run.output;
 }
 
+// The device offline from the start and back later: the road waits at its
+// first check, then goes on to its end by itself once the network returns.
+TEST(StartupRun, OfflineAtTheFirstCheckTheRoadGoesOnWhenTheNetworkReturns) {
+  testsupport::LocalWorld world;
+  HostRun run = runHost(
+      world,
+      std::string("at frame 1 network off\nat frame 260 ") + kPlayAsGuest + "\nat frame 500 network on\n",
+      1100);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.bar, oneLoad());
+  EXPECT_EQ(run.count("ZPLoadingStub::LoadingUpdateCompleted"), 1) << "the road did not end";
+  const std::size_t waited = run.output.find("desktop: network on");
+  ASSERT_NE(waited, std::string::npos);
+  EXPECT_EQ(run.output.find("startup: loading bar", 0), run.output.find("startup: loading bar", waited))
+      << "progress before the network returned";
+  const std::vector<std::string> calls = methods(world);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "User.getGameId"), 1);
+}
+
 // The local world program over an assets folder of the test's own, as a child.
 class WorldOverAssets {
  public:

@@ -3,6 +3,8 @@
 #include <json/json.h>
 
 #include <map>
+#include <set>
+#include <string>
 
 #include "engine/Log.h"
 #include "framework/EngineUtils.h"
@@ -104,13 +106,17 @@ void BingoMachineManager::ServerResponseSuccess(engine::Object* reply) {
     auto* category = static_cast<TournamentVO*>(o);
     categories.emplace(category->getId(), category);
   }
+  // Rooms may name the same icon file, which they stage in one place: only the
+  // first of them fetches it, so that no two downloads write one file.
+  std::set<std::string> iconsFetched;
   for (engine::Object* element : *list) {
     auto* record = dynamic_cast<engine::Dictionary*>(element);
     if (!record) continue;
     auto* room = new BingoMachines();  // autoreleased; the containers keep it
     room->InitWithDictionary(record);
     room->CreateIconFolderAndFileURL();
-    room->DownloadIcon();
+    const bool iconWanted = room->getCurrentIconVersion() < room->getIconVersion();
+    if (!iconWanted || iconsFetched.insert(room->GetDownloadedIconPath()).second) room->DownloadIcon();
     ordered_->addObject(room);
     auto found = categories.find(room->GetCategory());
     room->setTournamentVO(found == categories.end() ? nullptr : found->second);

@@ -10,7 +10,9 @@
 // skipped); "tournamentCategoriesMobile" records of the game data give each
 // room its category by "category". On success "BingoMachinesEvents::InitCompleted"
 // is posted; a failed call, or a reply without a "machines" array, posts
-// "BingoMachinesEvents::InitFailed" and keeps no rooms.
+// "BingoMachinesEvents::InitFailed" and keeps no rooms. Each room fetches its
+// icon when it needs it, except that rooms naming one icon file leave it to the
+// first of them in the list for this run, so no two downloads share a file.
 //
 // The manager observes the rooms' download results and hands them to the
 // room on the main thread (clearing the busy flag for bundles).

@@ -42,6 +42,13 @@ float storedFloat(const std::string& key) {
   return quandor::StringToNumber<float>(QNDUserDefaults::standardUserDefaults()->getString(key));
 }
 
+// The file is there, not empty, and its MD5 is the checksum. A missing or
+// empty file has no digest, so it never matches, not even an empty checksum.
+bool matches(const std::string& path, const std::string& checksum) {
+  const std::string digest = MD5::digestFile(path);
+  return !digest.empty() && digest == checksum;
+}
+
 void post(const char* name, engine::Object* object) {
   QNDNotificationCenter::sharedNotificationCenter()->postNotification(name, object);
 }
@@ -222,7 +229,7 @@ void BingoMachines::MachineDownloadCompleted() {
   const bool fromPackage = copiedFromPackage_;
   copiedFromPackage_ = false;
   const std::string staged = documents(bundleStagingPath_);
-  if (MD5::digestFile(staged) != assetChecksum_) {
+  if (!matches(staged, assetChecksum_)) {
     // A bad file is never resumed onto.
     QNDFileSaverAdapter::RemoveFileInDocuments(bundleStagingPath_);
     state_ = kNeedsBundle;
@@ -310,7 +317,7 @@ void BingoMachines::StartIconDownload(bool cacheBust) {
 }
 
 void BingoMachines::IconDownloadCompleted() {
-  if (MD5::digestFile(documents(iconStagingPath_)) == iconChecksum_ &&
+  if (matches(documents(iconStagingPath_), iconChecksum_) &&
       QNDFileSaverAdapter::SaveFileToDocumentsFromDownloads(
           iconStagingPath_.substr(std::string("Download/").size()))) {
     installedIconVersion_ = iconVersion_;

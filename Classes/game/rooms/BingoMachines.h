@@ -35,7 +35,7 @@
 // then on and its download starts at once (the room is reported ready only
 // once a bundle that matches is in place). An icon whose download fails or
 // whose MD5 differs from "iconChecksum" is fetched again at most twice per
-// run.
+// run. A missing or empty file never matches, whatever the checksum.
 //
 // Threads: everything on the main thread, except DownloadCompleted and
 // DownloadFailed (and the icon's callbacks), which run on the download thread

@@ -44,6 +44,7 @@ void ZPLoadingStub::ResetForTesting() {
   centre()->removeObserver(this, kProductsLoadFailed);
   centre()->removeObserver(this, quandor::ZPSequenceController::kRetryCountExceeded);
   centre()->removeObserver(this, kRegisterAgain);
+  stopWaitingForNetwork();
   registerPending_ = false;
   sequencer()->SuspendSequencer(kBasicLoading);
   sequencer()->SuspendSequencer(kFBDataLoading);
@@ -125,6 +126,7 @@ void ZPLoadingStub::BasicLoadingSequences() {
 
   loadingBarComplete_ = false;
   noNetwork_ = false;
+  stopWaitingForNetwork();
   exhaustedSequence_.clear();
   if (registerPending_) return;  // the registration already asked for comes next
   quandor::ZPSequenceController* steps = sequencer();
@@ -178,6 +180,7 @@ void ZPLoadingStub::CheckInternet(engine::Object*) {
     return;
   }
   noNetwork_ = true;
+  waitForNetwork();
 }
 
 void ZPLoadingStub::InitLoading(engine::Object*) {
@@ -271,9 +274,33 @@ void ZPLoadingStub::RetryToUpdateProcess() {
 
 void ZPLoadingStub::CheckForInternetAndUpdateProcess() {
   if (!noNetwork_) return;
+  stopWaitingForNetwork();
   noNetwork_ = false;
   sequencer()->ProcessFailed(kBasicLoading);
 }
+
+void ZPLoadingStub::waitForNetwork() {
+  // Nothing else asks the watch while the road waits, so the stub asks it
+  // itself; whoever sees the network first, the watch announces it once.
+  centre()->addObserver(this, ENGINE_OBJECT_HANDLER(ZPLoadingStub::NetworkReturned),
+                        ZPNetworkManager::kConnectionGain);
+  if (networkPoll_) return;
+  networkPoll_ = quandor::QNDTimer::setTimerWithDurationInMainThread(
+      kNetworkPollSeconds, this, ENGINE_VOID_HANDLER(ZPLoadingStub::PollNetwork), true);
+  networkPoll_->retain();
+}
+
+void ZPLoadingStub::stopWaitingForNetwork() {
+  centre()->removeObserver(this, ZPNetworkManager::kConnectionGain);
+  if (!networkPoll_) return;
+  networkPoll_->invalidate();
+  networkPoll_->release();
+  networkPoll_ = nullptr;
+}
+
+void ZPLoadingStub::PollNetwork() { ZPNetworkManager::GetInstance()->UpdateNetworkStatus(); }
+
+void ZPLoadingStub::NetworkReturned(engine::Object*) { CheckForInternetAndUpdateProcess(); }
 
 void ZPLoadingStub::InitWithFBUser() {
   quandor::QNDUserDefaults::standardUserDefaults()->setString(ZPUserDataManager::GetInstance()->GetUserId(),

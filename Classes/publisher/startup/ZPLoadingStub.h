@@ -19,8 +19,10 @@
 // starts the sequencer's retry-exceeded notification makes the stub post
 // "ZPLoadingEvents::LoadingFailedPleaseRerty" (object: the queue's name) for
 // the retry popup, whose TryAgain calls RetryToUpdateProcess(). Offline, a
-// connectivity step waits until CheckForInternetAndUpdateProcess() runs it
-// again.
+// connectivity step waits: while it waits the stub asks the connectivity
+// watch about once a second, and the watch's
+// "ZPNetworkEventsNetworkConnectionGain" (from that poll or any other) runs
+// the step again, as CheckForInternetAndUpdateProcess() does.
 //
 // Screens: LoadGame / ReloadWith take over the caller's reference to the
 // launching screen (null is allowed: loading then ends on the loading
@@ -38,7 +40,8 @@
 
 namespace quandor {
 class QNDGameScreen;
-}
+class QNDTimer;
+}  // namespace quandor
 
 namespace zephrin {
 
@@ -61,6 +64,9 @@ class ZPLoadingStub : public engine::Object {
   // Seconds in the background after which the return reloads instead of
   // resuming.
   static constexpr long long kReloadAfterSeconds = 3600;
+  // Seconds between two questions to the connectivity watch while a
+  // connectivity step waits (the watch's own offline cadence).
+  static constexpr double kNetworkPollSeconds = 1.0;
 
   // The singleton, made on first use and never freed.
   static ZPLoadingStub* GetInstance();
@@ -104,8 +110,8 @@ class ZPLoadingStub : public engine::Object {
   // Only after the last basic step completed: sleep mode back on, the
   // loading-completed flag set and the launching screen shown (once).
   void LoadingUpdateCompleted();
-  // With the no-network flag set: clears it and runs the waiting
-  // connectivity step again. Otherwise nothing.
+  // With the no-network flag set: clears it, stops waiting for the network
+  // and runs the waiting connectivity step again. Otherwise nothing.
   void CheckForInternetAndUpdateProcess();
   // Starts the head step of the queue whose retries ran out again, with
   // three fresh starts. Nothing when no queue ran out.
@@ -139,6 +145,10 @@ class ZPLoadingStub : public engine::Object {
   void InAppProductLoaded(engine::Object*);
   void InAppProductLoadFailed(engine::Object*);
   void RetryCountExceeded(engine::Object* name);
+  // The network is back while a connectivity step waits: runs it again.
+  void NetworkReturned(engine::Object*);
+  // Timer: asks the connectivity watch while a connectivity step waits.
+  void PollNetwork();
   // Adds the 19 steps and starts the queue.
   void RegisterBasicSteps(engine::Object*);
 
@@ -148,6 +158,8 @@ class ZPLoadingStub : public engine::Object {
   void showLoadingScreen(quandor::QNDGameScreen* launching);
   static void completeBasicHead();
   static void postProgress(const std::string& text);
+  void waitForNetwork();
+  void stopWaitingForNetwork();
 
   long long backgroundTime_ = 0;
   bool loadingBarComplete_ = false;
@@ -157,6 +169,7 @@ class ZPLoadingStub : public engine::Object {
   std::string exhaustedSequence_;
   quandor::QNDGameScreen* launchingScreen_ = nullptr;
   bool registerPending_ = false;
+  quandor::QNDTimer* networkPoll_ = nullptr;  // retained while a connectivity step waits
 };
 
 }  // namespace zephrin

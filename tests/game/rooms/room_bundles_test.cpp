@@ -6,8 +6,10 @@
 // one download at a time, icons and a lobby's included room.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestAssetServer.h"
@@ -516,3 +518,119 @@ TEST_F(RoomBundles, OnHDDisplaysTheIconIsKeptUnderItsHDName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes that do not compress, so that a bundle takes many blocks to arrive.
+std::string noise(std::size_t size, unsigned seed) {
+  std::string out(size, '\0');
+  for (char& c : out) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  return out;
+}
+
+// Clients that fetch their paths again and again until the load goes away.
+class ServerLoad {
+ public:
+  ServerLoad(const std::string& base, const std::vector<std::string>& paths) {
+    for (const std::string& path : paths)
+      clients_.emplace_back([this, base, path] {
+        httplib::Client client(base);
+        while (running_) client.Get(path);
+      });
+  }
+  ~ServerLoad() {
+    running_ = false;
+    for (std::thread& t : clients_) t.join();
+  }
+
+ private:
+  std::atomic<bool> running_{true};
+  std::vector<std::thread> clients_;
+};
+
+}  // namespace
+
+// Repeated bundle downloads while the asset server is kept busy by other
+// clients and the rooms' icons arrive beside them: every bundle matches at its
+// first download, so none is fetched twice, none fails and none gives up.
+TEST_F(RoomBundles, RepeatedDownloadsUnderParallelLoadNeverMismatch) {
+  constexpr int kRooms = 4, kRounds = 4;
+  for (int i = 0; i < 3; ++i)
+    server.serve("/rooms/load" + std::to_string(i) + ".bin", noise(300000, i), "text/plain");
+  ServerLoad load(server.base(), {"/rooms/load0.bin", "/rooms/load1.bin", "/rooms/load2.bin"});
+
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    restart();
+    std::vector<Room> rooms;
+    std::vector<std::string> prefixes;
+    for (int k = 0; k < kRooms; ++k) {
+      Room r;
+      r.name = "Room" + std::to_string(k);
+      r.prefix = "S" + std::to_string(k) + "_";
+      r.assetUrl = "/rooms/s" + std::to_string(k) + ".zip";
+      r.iconUrl = "/rooms/s" + std::to_string(k) + "_icon.png";
+      r.version = round;  // a new version at the same address each round
+      r.iconVersion = round;
+      server.serve(r.iconUrl, noise(40000, 100 * round + k), "image/png");
+      r.iconChecksum = md5(noise(40000, 100 * round + k));
+      const std::string zip = testdata::makeZip(
+          {{r.prefix + "SoundConfig.json", "{}"}, {r.prefix + "data.bin", noise(400000, 1000 * round + k)}});
+      rooms.push_back(servedRoom(r, Serve::Whole, zip));
+    }
+    const std::vector<testdata::Fetch> before = server.fetches();
+    ASSERT_TRUE(init(rooms));
+    Listener ready(BingoMachineManager::kReadyToUse), gaveUp(BingoMachineManager::kDownloadGaveUp),
+        failed(BingoMachineManager::kDownloadFailed);
+    for (std::size_t k = 0; k < kRooms; ++k) {
+      room(int(k))->UpdateProgress();
+      ASSERT_TRUE(testdata::pumpUntil([&] { return ready.count() + gaveUp.count() > k; }));
+      ASSERT_EQ(ready.count(), k + 1);
+    }
+    EXPECT_EQ(gaveUp.count(), 0u);
+    EXPECT_EQ(failed.count(), 0u);
+    const std::vector<testdata::Fetch> after = server.fetches();
+    for (int k = 0; k < kRooms; ++k) {
+      int fetched = 0;
+      for (std::size_t f = before.size(); f < after.size(); ++f)
+        fetched += after[f].path == rooms[k].assetUrl;
+      EXPECT_EQ(fetched, 1) << rooms[k].assetUrl;
+      EXPECT_EQ(room(k)->getMachineStatus(), BingoMachines::kVerified);
+      EXPECT_EQ(docs.read("Assets/BingoMachines/S" + std::to_string(k) + "_data.bin"),
+                noise(400000, 1000 * round + k));
+    }
+  }
+}
+
+// Two rooms naming one icon file stage it in one place: it is fetched once,
+// by the first room, so no second download truncates or moves the file under
+// the first one's check; the second room fetches nothing this run.
+TEST_F(RoomBundles, RoomsSharingAnIconFileFetchItOnce) {
+  Room first = servedRoom(Room());
+  Room second = first;
+  second.name = "Island";
+  second.prefix = "R2_";
+  second.assetUrl = "/rooms/island.zip";
+  Listener iconFailed(BingoMachineManager::kIconDownloadFailed);
+  ASSERT_TRUE(init({first, second}));
+  ASSERT_EQ(room(0)->GetDownloadedIconPath(), room(1)->GetDownloadedIconPath());
+  ASSERT_TRUE(testdata::pumpUntil([&] { return room(0)->getCurrentIconVersion() == first.iconVersion; }));
+  testdata::pumpFor(300);
+  EXPECT_EQ(server.fetchesOf(first.iconUrl), 1);
+  EXPECT_EQ(iconFailed.count(), 0u);
+  EXPECT_EQ(docs.read("Assets/BingoMachines/r1_icon.png"), kIcon);
+  EXPECT_FALSE(docs.exists("Download/BingoMachines/r1_icon.png"));
+  EXPECT_FLOAT_EQ(room(1)->getCurrentIconVersion(), 0.0f);
+  EXPECT_EQ(quandor::QNDUserDefaults::standardUserDefaults()->getString("IslandStatus"), "");
+
+  // The next run finds the file's icon current for the first room, and the
+  // second room fetches it alone.
+  restart();
+  ASSERT_TRUE(init({first, second}));
+  ASSERT_TRUE(testdata::pumpUntil([&] { return room(1)->getCurrentIconVersion() == second.iconVersion; }));
+  EXPECT_EQ(server.fetchesOf(first.iconUrl), 2);
+  EXPECT_EQ(docs.read("Assets/BingoMachines/r1_icon.png"), kIcon);
+}

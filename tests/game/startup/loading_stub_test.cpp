@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include "game/startup/RetryToUpdateProcessPopup.h"
 #include "jsonrpc/JsonRpcThread.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
+#include "publisher/startup/ZPNetworkManager.h"
 #include "publisher/startup/ZPSequenceController.h"
 #include "publisher/userdata/ZPUserDataManager.h"
 #include "shell/DesktopFileSaver.h"
@@ -208,6 +210,48 @@ TEST_F(LoadingRoad, OfflineAtTheFirstCheckWaitsUntilTheCheckRunsAgain) {
 
   online_ = true;
   delete new gvb::RetryToUpdateProcessPopup();
+  EXPECT_FALSE(stub()->GetNoNetwork());
+  ASSERT_TRUE(pumpUntil([&] { return roadEnded(); }));
+  EXPECT_EQ(bar_->posts, expectedProgress());
+  EXPECT_TRUE(retry_->posts.empty());
+}
+
+// The network coming back resumes the road by itself: the watch's return
+// announcement (here from a poll of the frame loop's kind) runs the waiting
+// check again at the next delivery, and a later popup's end changes nothing.
+TEST_F(LoadingRoad, OfflineAtACheckTheRoadResumesWhenTheWatchSeesTheNetworkReturn) {
+  online_ = false;
+  stub()->BasicLoadingSequences();
+  settle(300);
+  ASSERT_TRUE(stub()->GetNoNetwork());
+  EXPECT_TRUE(bar_->posts.empty());
+
+  online_ = true;
+  zephrin::ZPNetworkManager::GetInstance()->UpdateNetworkStatus();
+  frame();  // the return announcement
+  EXPECT_FALSE(stub()->GetNoNetwork());
+  ASSERT_TRUE(pumpUntil([&] { return roadEnded(); }));
+  EXPECT_EQ(bar_->posts, expectedProgress());
+  delete new gvb::RetryToUpdateProcessPopup();
+  settle(100);
+  EXPECT_EQ(bar_->posts, expectedProgress());
+  EXPECT_TRUE(retry_->posts.empty());
+  const std::vector<std::string> methods = worldMethods();
+  EXPECT_EQ(std::count(methods.begin(), methods.end(), "User.getGameId"), 1);
+}
+
+// With nobody else asking the watch, the waiting road asks it about once a
+// second, so it goes on within a few seconds of the network's return.
+TEST_F(LoadingRoad, OfflineAtACheckTheRoadResumesOnItsOwnWhenTheNetworkReturns) {
+  online_ = false;
+  stub()->BasicLoadingSequences();
+  settle(1500);  // more than one poll while still offline
+  EXPECT_TRUE(stub()->GetNoNetwork());
+  EXPECT_TRUE(bar_->posts.empty());
+  EXPECT_TRUE(worldMethods().empty());
+
+  online_ = true;
+  ASSERT_TRUE(pumpUntil([&] { return !bar_->posts.empty(); }, 5000));
   EXPECT_FALSE(stub()->GetNoNetwork());
   ASSERT_TRUE(pumpUntil([&] { return roadEnded(); }));
   EXPECT_EQ(bar_->posts, expectedProgress());

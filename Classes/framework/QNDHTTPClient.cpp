@@ -81,6 +81,7 @@ void* QNDHTTPClient::MethodForThread(void* bodyArg) {
 
   CURLcode code = curl_easy_perform(m_curlHandle);
   const long status = QNDCurl::ResponseStatus(m_curlHandle);
+  m_status.store(status);
   m_result = code;
   if (code != CURLE_OK) {
     std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(code));

@@ -450,15 +450,23 @@ bool setOption(CURL* handle, CURLoption option, V value) {
 }  // namespace
 
 HttpClient::HttpClient(const std::string& url) : Client(url, 0) {
-  m_curlHandle = QNDCurl::GlobalInit() ? curl_easy_init() : nullptr;
+  QNDCurl::HandleOptions options;
+  options.purpose = "JSON-RPC";  // time-outs are set for each Send
+  options.errorBuffer = m_errors;
+  m_curlHandle = QNDCurl::MakeHandle(options);
   if (!m_curlHandle) return;
   m_headers = curl_slist_append(m_headers, "Content-Type: application/json-rpc");
   m_headers = curl_slist_append(m_headers, "Accept: application/json-rpc");
-  QNDCurl::ApplyTransportSecurity(m_curlHandle);
-  setOption(m_curlHandle, CURLOPT_WRITEFUNCTION, &HttpClient::StaticRecv) &&
-      setOption(m_curlHandle, CURLOPT_WRITEDATA, static_cast<void*>(this)) &&
-      setOption(m_curlHandle, CURLOPT_HTTPHEADER, m_headers) && setOption(m_curlHandle, CURLOPT_POST, 1L) &&
-      setOption(m_curlHandle, CURLOPT_URL, m_address.c_str());
+  const bool ready = setOption(m_curlHandle, CURLOPT_WRITEFUNCTION, &HttpClient::StaticRecv) &&
+                     setOption(m_curlHandle, CURLOPT_WRITEDATA, static_cast<void*>(this)) &&
+                     setOption(m_curlHandle, CURLOPT_HTTPHEADER, m_headers) &&
+                     setOption(m_curlHandle, CURLOPT_POST, 1L) &&
+                     setOption(m_curlHandle, CURLOPT_URL, m_address.c_str());
+  if (!ready) {
+    // A handle without its callbacks would send nothing useful: every Send fails.
+    curl_easy_cleanup(m_curlHandle);
+    m_curlHandle = nullptr;
+  }
 }
 
 HttpClient::~HttpClient() {
@@ -483,7 +491,6 @@ int HttpClient::Send(const std::string& data) {
   m_receivedAny = false;
   m_receivedBytes = 0;
   m_status = 0;
-  curl_easy_setopt(m_curlHandle, CURLOPT_NOSIGNAL, 1L);
   const int base = timeoutTimer.load();
   std::printf("\ncurl_easy_setopt(m_curlHandle, CURLOPT_TIMEOUT, timeoutTimer)%d\n", base);
   curl_easy_setopt(m_curlHandle, CURLOPT_TIMEOUT_MS, QNDCurl::Milliseconds(base));
@@ -498,7 +505,7 @@ int HttpClient::Send(const std::string& data) {
   m_status = QNDCurl::ResponseStatus(m_curlHandle);
   int result = 0;
   if (code != CURLE_OK) {
-    std::fprintf(stderr, "%s\n", curl_easy_strerror(code));
+    std::fprintf(stderr, "%s\n", m_errors[0] ? m_errors : curl_easy_strerror(code));
     result = code;
   } else if (!QNDCurl::IsSuccessStatus(m_status)) {
     // An error page, a proxy's answer or a redirect is not the backend's reply.

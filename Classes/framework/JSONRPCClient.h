@@ -293,6 +293,7 @@ class HttpClient : public Client {
 
  private:
   CURL* m_curlHandle = nullptr;
+  char m_errors[CURL_ERROR_SIZE] = {};  // libcurl's message for the last failed transfer
   curl_slist* m_headers = nullptr;
   std::deque<std::string> m_recvList GUARDED_BY(m_recvMutex);
   int m_recvListSize = -1;

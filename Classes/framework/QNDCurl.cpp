@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "engine/Log.h"
+
 namespace quandor {
 
 namespace {
@@ -19,11 +21,38 @@ bool QNDCurl::GlobalInit() {
   return ok;
 }
 
-void QNDCurl::ApplyTransportSecurity(CURL* handle) {
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+CURL* QNDCurl::MakeHandle(const HandleOptions& options) {
+  CURL* handle = GlobalInit() ? curl_easy_init() : nullptr;
+  if (!handle) {
+    engine::log("QNDCurl: no transfer handle for %s", options.purpose);
+    return nullptr;
+  }
+  CURLcode code = CURLE_OK;
+  const char* failed = nullptr;
+  auto set = [&](const char* name, CURLoption option, auto value) {
+    if (failed) return;
+    code = curl_easy_setopt(handle, option, value);
+    if (code != CURLE_OK) failed = name;
+  };
+  if (options.errorBuffer) {
+    options.errorBuffer[0] = '\0';
+    set("error buffer", CURLOPT_ERRORBUFFER, options.errorBuffer);
+  }
+  set("protocols", CURLOPT_PROTOCOLS_STR, "http,https");
+  set("redirect protocols", CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  set("peer verification", CURLOPT_SSL_VERIFYPEER, 1L);
+  set("host verification", CURLOPT_SSL_VERIFYHOST, 2L);
+  set("no signals", CURLOPT_NOSIGNAL, 1L);
+  set("TLS upgrade", CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+  if (options.connectTimeoutMs > 0)
+    set("connect time-out", CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+  if (options.transferTimeoutMs > 0) set("transfer time-out", CURLOPT_TIMEOUT_MS, options.transferTimeoutMs);
+  if (options.followRedirects) set("redirects", CURLOPT_FOLLOWLOCATION, 1L);
+  if (options.maxFileSize > 0) set("size cap", CURLOPT_MAXFILESIZE_LARGE, options.maxFileSize);
+  if (!failed) return handle;
+  engine::log("QNDCurl: %s for %s refused: %s", failed, options.purpose, curl_easy_strerror(code));
+  curl_easy_cleanup(handle);
+  return nullptr;
 }
 
 long QNDCurl::ResponseStatus(CURL* handle) {

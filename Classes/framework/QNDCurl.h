@@ -22,9 +22,25 @@ class QNDCurl {
   // transfer then fails and reports its failure.
   static bool GlobalInit();
 
-  // HTTP and HTTPS only (redirects included), with TLS peer and host-name
-  // verification on.
-  static void ApplyTransportSecurity(CURL* handle);
+  // What a transfer handle is made with, beside what every handle has.
+  struct HandleOptions {
+    const char* purpose = "transfer";  // names the handle in log lines
+    long connectTimeoutMs = 0;         // 0: libcurl's default
+    long transferTimeoutMs = 0;        // 0: no limit
+    bool followRedirects = false;
+    curl_off_t maxFileSize = 0;  // a reply announced as longer fails at once; 0: no cap
+    // CURL_ERROR_SIZE bytes that receive libcurl's message for a failed
+    // transfer (emptied here); owned by the caller, kept as long as the
+    // handle. nullptr: none.
+    char* errorBuffer = nullptr;
+  };
+  // A new easy handle for HTTP and HTTPS only (redirects included), with TLS
+  // peer and host-name verification on, no signals, plain
+  // connections not upgraded to TLS, and the options given. Every option is
+  // checked: when libcurl refuses one, or no handle can be made, the failure
+  // is logged with the purpose and the result is nullptr. The caller owns the
+  // handle (curl_easy_cleanup). Any thread.
+  static CURL* MakeHandle(const HandleOptions& options);
 
   // True for a 2xx HTTP status.
   static bool IsSuccessStatus(long status) { return status >= 200 && status <= 299; }

@@ -58,32 +58,40 @@ size_t QNDHTTPClient::writefunc(char* bytes, size_t size, size_t count, void* re
 
 void* QNDHTTPClient::MethodForThread(void* bodyArg) {
   const std::string& body = *static_cast<std::string*>(bodyArg);
-  m_curlHandle = curl_easy_init();
-  if (!m_curlHandle) {
+  char errors[CURL_ERROR_SIZE];
+  QNDCurl::HandleOptions options;
+  options.purpose = "form post";
+  options.connectTimeoutMs = QNDCurl::Milliseconds(kConnectTimeout);
+  options.transferTimeoutMs = QNDCurl::Milliseconds(kTransferTimeout);
+  options.maxFileSize = static_cast<curl_off_t>(QNDCurl::MaxReplyBytes());
+  options.errorBuffer = errors;
+  m_curlHandle = QNDCurl::MakeHandle(options);
+  std::string reply;
+  const bool ready =
+      m_curlHandle && curl_easy_setopt(m_curlHandle, CURLOPT_URL, m_url.c_str()) == CURLE_OK &&
+      curl_easy_setopt(m_curlHandle, CURLOPT_POSTFIELDS, body.c_str()) == CURLE_OK &&
+      curl_easy_setopt(m_curlHandle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) ==
+          CURLE_OK &&
+      curl_easy_setopt(m_curlHandle, CURLOPT_WRITEFUNCTION, &QNDHTTPClient::writefunc) == CURLE_OK &&
+      curl_easy_setopt(m_curlHandle, CURLOPT_WRITEDATA, static_cast<void*>(&reply)) == CURLE_OK &&
+      (m_userAgent.empty() ||
+       curl_easy_setopt(m_curlHandle, CURLOPT_USERAGENT, m_userAgent.c_str()) == CURLE_OK);
+  if (!ready) {
     m_result = CURLE_FAILED_INIT;
-    std::fprintf(stderr, "curl_easy_init() failed\n");
+    std::fprintf(stderr, "form post: no transfer handle\n");
+    if (m_curlHandle) curl_easy_cleanup(m_curlHandle);
+    m_curlHandle = nullptr;
     post("ERROR");
     release();
     return nullptr;
   }
-  std::string reply;
-  curl_easy_setopt(m_curlHandle, CURLOPT_URL, m_url.c_str());
-  curl_easy_setopt(m_curlHandle, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(m_curlHandle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(m_curlHandle, CURLOPT_WRITEFUNCTION, &QNDHTTPClient::writefunc);
-  curl_easy_setopt(m_curlHandle, CURLOPT_WRITEDATA, static_cast<void*>(&reply));
-  curl_easy_setopt(m_curlHandle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(m_curlHandle, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
-  QNDCurl::ApplyTransportSecurity(m_curlHandle);
-  curl_easy_setopt(m_curlHandle, CURLOPT_CONNECTTIMEOUT_MS, QNDCurl::Milliseconds(kConnectTimeout));
-  curl_easy_setopt(m_curlHandle, CURLOPT_TIMEOUT_MS, QNDCurl::Milliseconds(kTransferTimeout));
-  if (!m_userAgent.empty()) curl_easy_setopt(m_curlHandle, CURLOPT_USERAGENT, m_userAgent.c_str());
 
   CURLcode code = curl_easy_perform(m_curlHandle);
   const long status = QNDCurl::ResponseStatus(m_curlHandle);
+  m_status.store(status);
   m_result = code;
   if (code != CURLE_OK) {
-    std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(code));
+    std::fprintf(stderr, "curl_easy_perform() failed: %s\n", errors[0] ? errors : curl_easy_strerror(code));
     post("ERROR");
   } else if (!QNDCurl::IsSuccessStatus(status)) {
     // An error page is not the receiver's reply: report the failure.

@@ -20,6 +20,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <string>
 
 #include "engine/Object.h"
@@ -55,6 +56,9 @@ class QNDHTTPClient : public engine::Object {
   // The libcurl result of the transfer (CURLE_OK on success); only meaningful
   // once the notification has been posted.
   int getResult() const { return m_result; }
+  // The HTTP status of the reply (0 when none arrived); only meaningful once
+  // the notification has been posted.
+  long getStatus() const { return m_status.load(); }
   const std::string& getNotificationName() const { return m_notificationName; }
 
  private:
@@ -62,6 +66,7 @@ class QNDHTTPClient : public engine::Object {
 
   CURL* m_curlHandle = nullptr;
   int m_result = CURLE_OK;
+  std::atomic<long> m_status{0};
   std::string m_body;
   std::string m_url;
   std::string m_userAgent;

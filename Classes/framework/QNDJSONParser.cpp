@@ -8,58 +8,13 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/TextCodec.h"
+
 namespace quandor {
 
 namespace {
 
-const char kHex[] = "0123456789ABCDEF";
-
-// The escape of a byte that JSON does not allow bare inside a string.
-void appendEscapedByte(unsigned char c, std::string& out) {
-  switch (c) {
-    case '"':
-      out += "\\\"";
-      return;
-    case '\\':
-      out += "\\\\";
-      return;
-    case '\b':
-      out += "\\b";
-      return;
-    case '\f':
-      out += "\\f";
-      return;
-    case '\n':
-      out += "\\n";
-      return;
-    case '\r':
-      out += "\\r";
-      return;
-    case '\t':
-      out += "\\t";
-      return;
-    default:
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-  }
-}
-
 bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
-
-// Every double quote, backslash and control byte escaped: decoded text (keys,
-// parsed string values) to a JSON string body.
-void appendEscaped(std::string_view text, std::string& out) {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (!needsEscape(c)) continue;
-    out.append(text.substr(from, i - from));
-    appendEscapedByte(c, out);
-    from = i + 1;
-  }
-  out.append(text.substr(from));
-}
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -101,7 +56,7 @@ void appendJsonSafe(const std::string& text, std::string& out) {
       }
     }
     out.append(text, from, i - from);
-    appendEscapedByte(c, out);
+    engine::appendJsonEscaped(out, std::string_view(text).substr(i, 1));
     from = i + 1;
   }
   out.append(text, from, std::string::npos);
@@ -170,7 +125,7 @@ void appendDictionary(const engine::Dictionary* dictionary, std::string& out) {
     if (!first) out += ',';
     first = false;
     out += '"';
-    appendEscaped(entry.first, out);
+    engine::appendJsonEscaped(out, entry.first);
     out += "\":";
     appendObject(entry.second, out);
   }
@@ -285,7 +240,8 @@ QNDString* QNDJSONParser::CreateObject(const Json::Value& value) {
       const char* end = nullptr;
       value.getString(&begin, &end);
       std::string body;
-      if (begin) appendEscaped(std::string_view(begin, static_cast<std::size_t>(end - begin)), body);
+      if (begin)
+        engine::appendJsonEscaped(body, std::string_view(begin, static_cast<std::size_t>(end - begin)));
       return autoreleased(new QNDString(std::move(body), QNDString::Kind::String));
     }
     default:  // null (and containers, which have their own constructors)

@@ -39,6 +39,15 @@ bool startsWithNoCase(const char* text, std::size_t length, const char* prefix) 
   return length >= n && strncasecmp(text, prefix, n) == 0;
 }
 
+// Where the transfer starts: the existing file's length when resuming, else 0.
+long resumeOffset(const std::string& path, bool resume) {
+  if (!resume) return 0;
+  long long length = fileLength(path);
+  if (length < 0) return 0;
+  std::printf("st.st_size:[%lld]\n", length);
+  return long(length);
+}
+
 }  // namespace
 
 // What the callbacks of one transfer share. Lives on the worker's stack.
@@ -53,6 +62,11 @@ struct RemoteDownloader::Transfer {
   // Content-Range of the latest response: "bytes <start>-<end>/<total>" or "bytes */<total>".
   long long rangeStart = -1;
   long long rangeTotal = -1;
+  // The outcome, once the transfer ended.
+  CURLcode code = CURLE_OK;
+  long status = 0;
+  curl_off_t announced = -1;  // the body length the response announced
+  long long length = -1;      // the file's length afterwards
 };
 
 RemoteDownloader::RemoteDownloader(RemoteDownloaderResponse* delegate) : delegate_(delegate) {}
@@ -205,18 +219,9 @@ void RemoteDownloader::DownloadAssetFromURL() {
   pauseWanted_ = false;
   const std::string path = getFilePath();
   const bool resume = resume_;
-  long offset = 0;
-  if (resume) {
-    long long length = fileLength(path);
-    if (length >= 0) {
-      offset = long(length);
-      std::printf("st.st_size:[%lld]\n", length);
-    }
-  }
+  const long offset = resumeOffset(path, resume);
   fileSize_ = offset;
-
-  FILE* file = std::fopen(path.c_str(), resume ? "ab" : "wb");
-  if (!file) {
+  if (!OpenFile(path, resume)) {
     running_ = false;
     CleanUp();
     QNDNotificationCenter::sharedNotificationCenter()->postNotification(kRemoveUnwantedObjects, this);
@@ -224,82 +229,97 @@ void RemoteDownloader::DownloadAssetFromURL() {
     release();
     return;
   }
-  {
-    engine::MutexLock lock(mutex_);
-    file_ = file;
-  }
-
   bool arrived = false;
   bool keepFile = resume;
-  CURL* handle = QNDCurl::GlobalInit() ? curl_easy_init() : nullptr;
-  if (!handle) {
-    engine::log("RemoteDownloader: no transfer handle for %s", path.c_str());
-    Flush();
-  } else {
-    {
-      engine::MutexLock lock(mutex_);
-      handle_ = handle;
-    }
-    Transfer t{this, handle, offset, extensionOf(path)};
-    const std::string url = getFileURL();
-    const std::string range = std::to_string(offset) + "-";
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &RemoteDownloader::WriteBlock);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &RemoteDownloader::ReadHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &RemoteDownloader::Progress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_USE_SSL, long(CURLUSESSL_NONE));
-    QNDCurl::ApplyTransportSecurity(handle);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1000L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 0L);
-    // The range is asked for by hand rather than as a resume offset, so that a
-    // server that ignores it can still deliver the whole file.
-    if (offset > 0) curl_easy_setopt(handle, CURLOPT_RANGE, range.c_str());
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, 120L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(handle, CURLOPT_TCP_NODELAY, 1L);
-    curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-
-    CURLcode code = curl_easy_perform(handle);
-    long status = QNDCurl::ResponseStatus(handle);
-    curl_off_t announced = -1;
-    curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    Flush();
-    long long length = fileLength(path);
-
-    if (code != CURLE_OK) {
-      std::printf("curl_retval:[%d]\n", int(code));
-      std::printf("CURLINFO_CONTENT_LENGTH_DOWNLOAD:%f\n", double(announced));
-      std::printf("CURLINFO_RESPONSE_CODE:%ld\n", status);
-      if (status == 404 || status == 416 || status == 206)
-        std::printf("ouch! you might want to handle this & others");
-    } else {
-      std::printf("our work here is done ;)");
-    }
-
-    if (status == 404) {
-      keepFile = false;
-    } else if (status == 416 && t.offset > 0) {
-      // The range starts at or past the end: the file is whole when the server
-      // says the resource is exactly as long; otherwise it does not fit.
-      arrived = t.rangeTotal == t.offset && length == t.offset;
-      keepFile = arrived;
-    } else if (code == CURLE_OK && t.accepted && length > 0) {
-      long long expected = -1;
-      if (status == 206)
-        expected = t.rangeTotal >= 0 ? t.rangeTotal : (announced >= 0 ? t.offset + announced : -1);
-      else if (announced >= 0)
-        expected = announced;
-      arrived = expected < 0 || length == expected;
-    }
+  Transfer t{this, nullptr, offset, extensionOf(path)};
+  if (RunTransfer(t)) {
+    JudgeTransfer(t, arrived, keepFile);
     if (arrived) progress_ = 100.0f;
   }
+  EndWorker(arrived, keepFile);
+}
 
+bool RemoteDownloader::OpenFile(const std::string& path, bool resume) {
+  FILE* file = std::fopen(path.c_str(), resume ? "ab" : "wb");
+  if (!file) return false;
+  engine::MutexLock lock(mutex_);
+  file_ = file;
+  return true;
+}
+
+bool RemoteDownloader::RunTransfer(Transfer& t) {
+  const std::string path = getFilePath();
+  QNDCurl::HandleOptions options;
+  options.purpose = "download";
+  options.connectTimeoutMs = 10000;
+  options.transferTimeoutMs = 120000;
+  options.followRedirects = true;
+  CURL* handle = QNDCurl::MakeHandle(options);
+  const std::string url = getFileURL();
+  const std::string range = std::to_string(t.offset) + "-";
+  // The range is asked for by hand rather than as a resume offset, so that a
+  // server that ignores it can still deliver the whole file.
+  const bool ready =
+      handle && curl_easy_setopt(handle, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &RemoteDownloader::WriteBlock) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_WRITEDATA, &t) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &RemoteDownloader::ReadHeader) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_HEADERDATA, &t) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &RemoteDownloader::Progress) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &t) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1000L) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 0L) == CURLE_OK &&
+      (t.offset == 0 || curl_easy_setopt(handle, CURLOPT_RANGE, range.c_str()) == CURLE_OK) &&
+      curl_easy_setopt(handle, CURLOPT_TCP_NODELAY, 1L) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L) == CURLE_OK;
+  if (!ready) {
+    engine::log("RemoteDownloader: no transfer handle for %s", path.c_str());
+    if (handle) curl_easy_cleanup(handle);
+    Flush();
+    return false;
+  }
+  {
+    engine::MutexLock lock(mutex_);
+    handle_ = handle;
+  }
+  t.handle = handle;
+  t.code = curl_easy_perform(handle);
+  t.status = QNDCurl::ResponseStatus(handle);
+  curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &t.announced);
+  Flush();
+  t.length = fileLength(path);
+  if (t.code != CURLE_OK) {
+    std::printf("curl_retval:[%d]\n", int(t.code));
+    std::printf("CURLINFO_CONTENT_LENGTH_DOWNLOAD:%f\n", double(t.announced));
+    std::printf("CURLINFO_RESPONSE_CODE:%ld\n", t.status);
+    if (t.status == 404 || t.status == 416 || t.status == 206)
+      std::printf("ouch! you might want to handle this & others");
+  } else {
+    std::printf("our work here is done ;)");
+  }
+  return true;
+}
+
+void RemoteDownloader::JudgeTransfer(const Transfer& t, bool& arrived, bool& keepFile) {
+  if (t.status == 404) {
+    keepFile = false;
+  } else if (t.status == 416 && t.offset > 0) {
+    // The range starts at or past the end: the file is whole when the server
+    // says the resource is exactly as long; otherwise it does not fit.
+    arrived = t.rangeTotal == t.offset && t.length == t.offset;
+    keepFile = arrived;
+  } else if (t.code == CURLE_OK && t.accepted && t.length > 0) {
+    long long expected = -1;
+    if (t.status == 206)
+      expected = t.rangeTotal >= 0 ? t.rangeTotal : (t.announced >= 0 ? t.offset + t.announced : -1);
+    else if (t.announced >= 0)
+      expected = t.announced;
+    arrived = expected < 0 || t.length == expected;
+  }
+}
+
+void RemoteDownloader::EndWorker(bool arrived, bool keepFile) {
   Finish(arrived, keepFile);
   std::printf("retval [%d]\n", arrived ? 2 : 0);
   running_ = false;

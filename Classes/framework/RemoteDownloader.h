@@ -91,6 +91,20 @@ class RemoteDownloader : public engine::Object {
  private:
   struct Transfer;
   void DownloadAssetFromURL();
+  // The parts of DownloadAssetFromURL, on the worker thread.
+  // Opens the output file (appending when resuming) as file_; false when it
+  // cannot be opened.
+  bool OpenFile(const std::string& path, bool resume);
+  // Makes and sets up the transfer handle, runs the transfer and closes the
+  // file; t receives the outcome. False, with the file closed, when no
+  // handle could be made.
+  bool RunTransfer(Transfer& t);
+  // From the outcome in t: whether the file arrived whole, and whether the
+  // file stays when it did not.
+  static void JudgeTransfer(const Transfer& t, bool& arrived, bool& keepFile);
+  // Reports, frees the handle, hands the downloader to the main thread for
+  // its last release, and drops the worker's reference.
+  void EndWorker(bool arrived, bool keepFile);
   void Finish(bool arrived, bool keepFile);
   void Report(bool arrived);
   static std::size_t WriteBlock(char* data, std::size_t size, std::size_t count, void* transfer);

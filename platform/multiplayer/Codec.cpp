@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/Log.h"
+#include "engine/TextCodec.h"
 
 namespace mp {
 namespace codec {
@@ -28,41 +29,8 @@ bool fail(std::string& error, const std::string& what) {
 // ---- writing ----
 
 void writeString(std::string& out, const std::string& s) {
-  static const char kHex[] = "0123456789abcdef";
   out.push_back('"');
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 15]);
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
+  engine::appendJsonEscaped(out, s, engine::JsonHex::Lower);
   out.push_back('"');
 }
 

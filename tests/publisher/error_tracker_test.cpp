@@ -435,4 +435,165 @@ TEST_F(ErrorTracker, ReportsSurviveARestartAndReachTheLocalWorldOnceEach) {
   EXPECT_EQ(reports[1]["fields"]["error_message"], "second");
 }
 
+class ErrorTrackerRefusals : public ErrorTracker {
+ protected:
+  // Moves the clock past each back-off in turn until the peer has seen tries
+  // requests, pumping frames meanwhile.
+  static bool retryUntil(engine::ManualClock& clock, ZPInhouseErrorTracker* t, const LoopbackPeer& peer,
+                         std::size_t tries) {
+    for (int round = 0; round < 20 && peer.requestCount() < tries; ++round) {
+      std::size_t seen = peer.requestCount();
+      clock.advanceSeconds(ZPInhouseErrorTracker::kMaxRetrySeconds + 1);
+      if (!pumpUntil([&] { return peer.requestCount() > seen && !t->getInFlight(); })) return false;
+    }
+    return peer.requestCount() >= tries;
+  }
+};
+
+// A report the tracker refuses with a client error is set aside after
+// kMaxRefusals answers, and the report behind it then goes; a failure that
+// says nothing about the report (no answer, a server error, a time-out or rate
+// limit status) keeps it queued however often it happens.
+TEST_F(ErrorTrackerRefusals, ARefusedReportIsSetAsideWhileOtherFailuresKeepItQueued) {
+  struct Case {
+    const char* name;
+    std::function<PeerScript()> answer;
+    bool setAside;
+  };
+  const std::vector<Case> cases = {
+      {"400", [] { return PeerScript::http(400, "Bad Request"); }, true},
+      {"404", [] { return PeerScript::http(404, "Not Found"); }, true},
+      {"413", [] { return PeerScript::http(413, "Payload Too Large"); }, true},
+      {"408", [] { return PeerScript::http(408, "Request Timeout"); }, false},
+      {"429", [] { return PeerScript::http(429, "Too Many Requests"); }, false},
+      {"500", [] { return PeerScript::http(500, "down"); }, false},
+      {"503", [] { return PeerScript::http(503, "busy"); }, false},
+      {"reset", [] { return PeerScript().reset(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IN_FRESH_PROCESS({
+      testsupport::ClockScope clock;
+      testsupport::LogCapture log;
+      LoopbackPeer peer([&c](const PeerRequest& r, int) {
+        return field(r, "error_message") == "bad" ? c.answer() : PeerScript::http(200, "OK");
+      });
+      // The cases share one documents folder: start each from an empty queue.
+      QNDUserDefaults::standardUserDefaults()->RemoveObjectForKey(ZPInhouseErrorTracker::kQueueKey);
+      ZPInhouseErrorTracker* t = tracker(peer);
+      t->Initialize("u", "a", "google", "1.0");
+      t->TrackErrorMessage("t", "bad", "o");
+      t->TrackErrorMessage("t", "good", "o");
+      ASSERT_TRUE(pumpUntil([&] { return peer.requestCount() == 1 && !t->getInFlight(); }));
+      const std::size_t tries = ZPInhouseErrorTracker::kMaxRefusals + (c.setAside ? 1 : 2);
+      ASSERT_TRUE(retryUntil(clock.clock(), t, peer, tries));
+      std::vector<PeerRequest> requests = peer.requests();
+      if (c.setAside) {
+        ASSERT_TRUE(drained(t));
+        requests = peer.requests();
+        ASSERT_EQ(requests.size(), ZPInhouseErrorTracker::kMaxRefusals + 1u);
+        EXPECT_EQ(field(requests.back(), "error_message"), "good");
+        EXPECT_TRUE(log.contains("refused 3 times: set aside"));
+        QNDUserDefaults::discardForTesting();
+        auto* stored = dynamic_cast<engine::Array*>(
+            QNDUserDefaults::standardUserDefaults()->getObject(ZPInhouseErrorTracker::kQueueKey));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->count(), 0u);
+      } else {
+        for (const PeerRequest& r : requests) EXPECT_EQ(field(r, "error_message"), "bad");
+        EXPECT_EQ(t->getQueue()->count(), 2u);
+      }
+    });
+  }
+}
+
+// The refusals of one run count in the next: a report refused twice before a
+// restart is set aside at its first refusal after it.
+TEST_F(ErrorTrackerRefusals, RefusalsCountAcrossARestart) {
+  IN_FRESH_PROCESS({
+    testsupport::ClockScope clock;
+    LoopbackPeer peer(PeerScript::http(400, "Bad Request"));
+    ZPInhouseErrorTracker* t = tracker(peer);
+    t->Initialize("u", "a", "google", "1.0");
+    t->TrackErrorMessage("t", "bad", "o");
+    t->TrackErrorMessage("t", "good", "o");
+    ASSERT_TRUE(pumpUntil([&] { return peer.requestCount() == 1 && !t->getInFlight(); }));
+    ASSERT_TRUE(retryUntil(clock.clock(), t, peer, ZPInhouseErrorTracker::kMaxRefusals - 1));
+    std::exit(::testing::Test::HasFailure() ? 1 : 0);
+  });
+  IN_FRESH_PROCESS({
+    LoopbackPeer peer([](const PeerRequest& r, int) {
+      return field(r, "error_message") == "bad" ? PeerScript::http(400, "Bad Request")
+                                                : PeerScript::http(200, "OK");
+    });
+    ZPInhouseErrorTracker* t = tracker(peer);
+    EXPECT_EQ(t->getQueue()->count(), 2u);
+    t->Initialize("u", "a", "google", "1.0");
+    ASSERT_TRUE(drained(t));
+    std::vector<PeerRequest> requests = peer.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(field(requests[0], "error_message"), "bad");
+    EXPECT_EQ(field(requests[1], "error_message"), "good");
+  });
+}
+
+// A queue stored by the version before the outbox (the escaped texts only)
+// loads and goes out unchanged.
+TEST_F(ErrorTrackerRefusals, AQueueStoredByThePreviousVersionLoads) {
+  IN_FRESH_PROCESS({
+    QNDUserDefaults* settings = QNDUserDefaults::standardUserDefaults();
+    engine::Array* stored = engine::Array::create();
+    engine::Dictionary* entry = engine::Dictionary::create();
+    entry->setObject(quandor::QNDString::createWithString(R"(say \"hi\"\\n\nend)"), "error_message");
+    entry->setObject(quandor::QNDString::createWithString("Old Tag"), "error_tag");
+    entry->setObject(quandor::QNDString::createWithString("owner"), "owner_id");
+    stored->addObject(entry);
+    settings->setObject(stored, ZPInhouseErrorTracker::kQueueKey);
+    settings->synchronize();
+    std::exit(::testing::Test::HasFailure() ? 1 : 0);
+  });
+  IN_FRESH_PROCESS({
+    LoopbackPeer peer(PeerScript::http(200, "OK"));
+    ZPInhouseErrorTracker* t = tracker(peer);
+    ASSERT_EQ(t->getQueue()->count(), 1u);
+    t->Initialize("u", "a", "google", "1.0");
+    ASSERT_TRUE(drained(t));
+    ASSERT_EQ(peer.requestCount(), 1u);
+    PeerRequest r = peer.requests()[0];
+    EXPECT_EQ(field(r, "error_message"), "say \"hi\"\\n\nend");
+    EXPECT_EQ(field(r, "error_tag"), "Old Tag");
+  });
+}
+
+// Against the local world: a report too large for the tracker (413) no longer
+// holds back the reports behind it.
+TEST_F(ErrorTrackerRefusals, AReportTheLocalWorldRefusesStopsBlockingTheQueue) {
+  const char* kWorldUrl = "QND_TRACKER_TEST_WORLD";
+  std::unique_ptr<testsupport::LocalWorld> world;
+  if (!std::getenv(kWorldUrl)) {
+    world = std::make_unique<testsupport::LocalWorld>();
+    setenv(kWorldUrl, world->errorTrackerUrl().c_str(), 1);
+  }
+  IN_FRESH_PROCESS({
+    testsupport::ClockScope clock;
+    ZPInhouseErrorTracker* t = ZPInhouseErrorTracker::GetInstance();
+    t->setTrackerAddress(std::getenv(kWorldUrl));
+    t->Initialize("0042", "app-1", "google", "1.10");
+    t->TrackErrorMessage("Huge", std::string(1200 * 1024, 'x'), "data");
+    t->TrackErrorMessage("Small", "after the huge one", "data");
+    frame();
+    ASSERT_EQ(t->getQueue()->count(), 2u);
+    for (int i = 0; i < 6 && !t->getQueue()->empty(); ++i) {
+      ASSERT_TRUE(pumpUntil([&] { return !t->getInFlight(); }));
+      clock.clock().advanceSeconds(ZPInhouseErrorTracker::kMaxRetrySeconds + 1);
+      pumpUntil([&] { return t->getInFlight() || t->getQueue()->empty(); }, 3000);
+    }
+    EXPECT_TRUE(t->getQueue()->empty());
+  });
+  unsetenv(kWorldUrl);
+  Json::Value reports = world->errorReports();
+  ASSERT_EQ(reports.size(), 1u) << reports.toStyledString();
+  EXPECT_EQ(reports[0]["fields"]["error_message"], "after the huge one");
+}
+
 }  // namespace

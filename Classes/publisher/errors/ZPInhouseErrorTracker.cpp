@@ -2,7 +2,6 @@
 
 #include <json/json.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -13,7 +12,6 @@
 #include "framework/QNDJSONParser.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDString.h"
-#include "framework/QNDUserDefaults.h"
 #include "framework/ZPGenericUtils.h"
 #include "publisher/userdata/ZPDynamoDBParser.h"
 #include "publisher/userdata/ZPUserDataManager.h"
@@ -22,7 +20,6 @@ namespace zephrin {
 
 using quandor::QNDNotificationCenter;
 using quandor::QNDString;
-using quandor::QNDUserDefaults;
 
 namespace {
 
@@ -125,10 +122,17 @@ ZPInhouseErrorTracker* ZPInhouseErrorTracker::GetInstance() {
 }
 
 ZPInhouseErrorTracker::ZPInhouseErrorTracker()
-    : address_(QND_ERROR_TRACKER_URL),
-      userAgent_(quandor::QNDFileSaverAdapter::GetUserAgent()),
-      queue_(engine::Array::createRetained()) {
-  RestoreQueue();
+    : address_(QND_ERROR_TRACKER_URL), userAgent_(quandor::QNDFileSaverAdapter::GetUserAgent()) {
+  quandor::QNDOutbox::Options options;
+  options.storeKey = kQueueKey;
+  options.logName = "ZPInhouseErrorTracker";
+  options.firstRetrySeconds = kFirstRetrySeconds;
+  options.maxRetrySeconds = kMaxRetrySeconds;
+  options.maxRefusals = kMaxRefusals;
+  options.maxItems = kMaxQueued;
+  outbox_ = new quandor::QNDOutbox(
+      options, [this](const std::string&, engine::Dictionary* stored, int) { send(stored); },
+      [] { engine::log("[ZPInhouseErrorTracker] no more errors in queue"); });
   QNDNotificationCenter* centre = QNDNotificationCenter::sharedNotificationCenter();
   centre->addObserver(this, ENGINE_OBJECT_HANDLER(ZPInhouseErrorTracker::AddToQueue), kAddToQueue);
   centre->addObserver(this, ENGINE_OBJECT_HANDLER(ZPInhouseErrorTracker::ProcessFirstQueuedObject),
@@ -140,9 +144,8 @@ ZPInhouseErrorTracker::ZPInhouseErrorTracker()
 }
 
 ZPInhouseErrorTracker::~ZPInhouseErrorTracker() {
-  if (retryTimer_) retryTimer_->invalidate();
-  engine::safeRelease(retryTimer_);
-  engine::safeRelease(queue_);
+  engine::safeRelease(sending_);
+  engine::safeRelease(outbox_);
 }
 
 void ZPInhouseErrorTracker::Initialize(const std::string& userId, const std::string& appId,
@@ -193,106 +196,56 @@ void ZPInhouseErrorTracker::TrackErrorMessage(const std::string& tag, engine::Di
   queue(tag, quandor::QNDJSONParser::GetJsonString(message), ownerId, true);
 }
 
-void ZPInhouseErrorTracker::RestoreQueue() {
-  queue_->removeAllObjects();
-  auto* stored = dynamic_cast<engine::Array*>(QNDUserDefaults::standardUserDefaults()->getObject(kQueueKey));
-  if (stored) {
-    for (engine::Object* o : *stored) {
-      auto* entry = dynamic_cast<engine::Dictionary*>(o);
-      if (!entry) continue;
-      auto* params = new engine::Dictionary();
-      for (const auto& [key, value] : *entry) {
-        std::string text;
-        if (!ZPDynamoDBParser::UnescapeJSONString(textOf(value), &text)) text = textOf(value);
-        putText(params, key, text);
-      }
-      auto* report = new ZPInhouseErrorQueueObject(params);
-      params->release();
-      queue_->addObject(report);
-      report->release();
-    }
-  }
-  if (!stored || stored->count() != queue_->count()) saveQueue();
-}
-
-void ZPInhouseErrorTracker::saveQueue() {
-  engine::Array* stored = engine::Array::create();
-  for (engine::Object* o : *queue_) {
-    auto* report = static_cast<ZPInhouseErrorQueueObject*>(o);
-    engine::Dictionary* entry = engine::Dictionary::create();
-    if (report->getParams()) {
-      for (const auto& [key, value] : *report->getParams()) {
-        std::string quoted = ZPDynamoDBParser::QuoteJSONString(textOf(value));
-        entry->setObject(QNDString::createWithString(quoted.substr(1, quoted.size() - 2)), key);
-      }
-    }
-    stored->addObject(entry);
-  }
-  QNDUserDefaults* settings = QNDUserDefaults::standardUserDefaults();
-  settings->setObject(stored, kQueueKey);
-  settings->synchronize();
-}
+void ZPInhouseErrorTracker::RestoreQueue() { outbox_->Reload(); }
 
 void ZPInhouseErrorTracker::AddToQueue(engine::Object* object) {
   auto* report = dynamic_cast<ZPInhouseErrorQueueObject*>(object);
   if (!report) return;
-  bool start = queue_->empty() && ready_ && !inFlight_;
-  queue_->addObject(report);
-  saveQueue();
+  engine::Dictionary* stored = engine::Dictionary::create();
+  if (report->getParams()) {
+    for (const auto& [key, value] : *report->getParams()) {
+      std::string quoted = ZPDynamoDBParser::QuoteJSONString(textOf(value));
+      stored->setObject(QNDString::createWithString(quoted.substr(1, quoted.size() - 2)), key);
+    }
+  }
   report->release();  // the reference TrackErrorMessage made
-  if (start) QNDNotificationCenter::sharedNotificationCenter()->postNotification(kCallErrorTracking);
+  outbox_->Add(stored);
 }
 
 void ZPInhouseErrorTracker::ProcessFirstQueuedObject(engine::Object*) {
-  if (inFlight_ || !ready_) return;
-  if (queue_->empty()) {
-    engine::log("[ZPInhouseErrorTracker] no more errors in queue");
-    return;
+  if (ready_) outbox_->Start();
+}
+
+void ZPInhouseErrorTracker::send(engine::Dictionary* stored) {
+  auto* params = new engine::Dictionary();
+  for (const auto& [key, value] : *stored) {
+    std::string text;
+    if (!ZPDynamoDBParser::UnescapeJSONString(textOf(value), &text)) text = textOf(value);
+    putText(params, key, text);
   }
-  if (retryTimer_) {
-    retryTimer_->invalidate();
-    engine::safeRelease(retryTimer_);
-    retryTimer_ = nullptr;
-  }
-  inFlight_ = true;
-  auto* report = static_cast<ZPInhouseErrorQueueObject*>(queue_->objectAtIndex(0));
-  // The fields added for sending are not part of the stored report.
-  auto* params = static_cast<engine::Dictionary*>(report->getParams()->copy());
-  report->CallToServer(address_, appId_, userId_, platform_, version_, userAgent_);
-  report->setParams(params);
+  auto* report = new ZPInhouseErrorQueueObject(params);
   params->release();
+  engine::assignRetained(sending_, report);
+  report->release();
+  sending_->CallToServer(address_, appId_, userId_, platform_, version_, userAgent_);
+}
+
+quandor::QNDOutbox::Verdict ZPInhouseErrorTracker::VerdictOf(const std::string& reply, long status) {
+  using Verdict = quandor::QNDOutbox::Verdict;
+  if (reply != "ERROR") return Verdict::Delivered;
+  // A client error refuses this report; a request time-out or a rate limit
+  // says nothing about it and, like a server error or no answer, passes.
+  if (status >= 400 && status <= 499 && status != 408 && status != 429) return Verdict::Refused;
+  return Verdict::Failed;
 }
 
 void ZPInhouseErrorTracker::TrackCompleted(engine::Object* reply) {
   std::string text = textOf(reply);
   engine::log("ZPInhouseErrorTracker::TrackCompleted %s", text.c_str());
-  if (!inFlight_) return;  // not the reply of a post of ours
-  inFlight_ = false;
-  if (text == "ERROR") {
-    scheduleRetry();
-    return;
-  }
-  retrySeconds_ = 0;
-  if (!queue_->empty()) queue_->removeObjectAtIndex(0);
-  saveQueue();
-  ProcessFirstQueuedObject(nullptr);
-}
-
-void ZPInhouseErrorTracker::scheduleRetry() {
-  retrySeconds_ = retrySeconds_ == 0 ? kFirstRetrySeconds : std::min(retrySeconds_ * 2, kMaxRetrySeconds);
-  if (retryTimer_) {
-    retryTimer_->invalidate();
-    engine::safeRelease(retryTimer_);
-  }
-  retryTimer_ = quandor::QNDTimer::setTimerWithDurationInMainThread(
-      retrySeconds_, this, ENGINE_VOID_HANDLER(ZPInhouseErrorTracker::RetryTimerFired), false);
-  engine::safeRetain(retryTimer_);
-}
-
-void ZPInhouseErrorTracker::RetryTimerFired() {
-  engine::safeRelease(retryTimer_);
-  retryTimer_ = nullptr;
-  ProcessFirstQueuedObject(nullptr);
+  // Not the reply of a post of ours when none is in flight.
+  if (!outbox_->inFlight()) return;
+  quandor::QNDHTTPClient* client = sending_ ? sending_->getPostDataConnection() : nullptr;
+  outbox_->FinishCurrent(VerdictOf(text, client ? client->getStatus() : 0));
 }
 
 }  // namespace zephrin

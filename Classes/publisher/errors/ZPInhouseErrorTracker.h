@@ -1,14 +1,19 @@
 // The error-report queue: reports from anywhere in the game, delivered one at
-// a time as HTTP form posts to the publisher's error tracker.
+// a time as HTTP form posts to the publisher's error tracker, through a
+// persistent outbox (quandor::QNDOutbox).
 //
 // Every queued report is mirrored in the settings store under
 // "ZPInhouseErrorTrackerQueue" (written at each change), so reports queued
 // before the tracker is ready, or before the application stops, survive until
-// a later launch. A report leaves the queue (and the stored copy) only when
-// the tracker accepted it (any reply other than the form client's "ERROR");
-// after "ERROR" it stays at the head and the chain is tried again after a
-// back-off (30 s, doubling, at most 10 minutes), or sooner when Initialize
-// runs again. At most one post is in flight at any time.
+// a later launch. A report leaves the queue (and the stored copy) when the
+// tracker accepted it (any reply other than the form client's "ERROR"). After
+// "ERROR" it stays at the head and the chain is tried again after a back-off
+// (30 s, doubling, at most 10 minutes), or sooner when Initialize runs again;
+// but a report the tracker refused with a client error (HTTP 4xx other than
+// 408 and 429) kMaxRefusals times, counted across restarts, is dropped with a
+// log line so that it no longer blocks the reports behind it. At most one post
+// is in flight at any time; at most kMaxQueued reports are kept (beyond that
+// the oldest waiting one is dropped).
 //
 // The stored copy holds each text in its JSON-escaped form, so texts with
 // quotes, backslashes or control bytes keep the settings file readable and
@@ -27,13 +32,14 @@
 // before the player's id is fetched.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/Array.h"
 #include "engine/Dictionary.h"
 #include "engine/Object.h"
 #include "framework/QNDHTTPClient.h"
-#include "framework/QNDTimer.h"
+#include "framework/QNDOutbox.h"
 
 namespace zephrin {
 
@@ -75,6 +81,8 @@ class ZPInhouseErrorTracker : public engine::Object {
   static constexpr const char* kErrorTrackingCalled = "ZPInhouseErrorEvents::ErrorTrackingCalled";
   static constexpr int kFirstRetrySeconds = 30;
   static constexpr int kMaxRetrySeconds = 600;
+  static constexpr int kMaxRefusals = 3;
+  static constexpr std::size_t kMaxQueued = 200;
 
   // Main thread, on first use: sets the address (the build's error tracker
   // address), takes the user agent from the file saver, restores the stored
@@ -106,11 +114,16 @@ class ZPInhouseErrorTracker : public engine::Object {
   // unusable entry becomes an empty array).
   void RestoreQueue();
 
+  // The outbox's verdict on a form post's outcome: the reply text and the HTTP
+  // status. Pure.
+  static quandor::QNDOutbox::Verdict VerdictOf(const std::string& reply, long status);
+
   const std::string& getTrackerAddress() const { return address_; }
   void setTrackerAddress(const std::string& address) { address_ = address; }
   bool getReady() const { return ready_; }
-  bool getInFlight() const { return inFlight_; }
-  engine::Array* getQueue() const { return queue_; }
+  bool getInFlight() const { return outbox_->inFlight(); }
+  // The stored form of the queued reports, oldest first (owned by the outbox).
+  engine::Array* getQueue() const { return outbox_->payloads(); }
 
  private:
   ZPInhouseErrorTracker();
@@ -120,18 +133,14 @@ class ZPInhouseErrorTracker : public engine::Object {
   void queue(const std::string& tag, const std::string& message, const std::string& ownerId,
              bool dictionaryOrder);
   void post(engine::Dictionary* params);
-  engine::Array* storedQueue();
-  void saveQueue();
-  void scheduleRetry();
-  void RetryTimerFired();
+  // The outbox's post function: sends the stored report.
+  void send(engine::Dictionary* stored);
 
   std::string address_;
   std::string appId_, userId_, userAgent_, platform_, version_;
   bool ready_ = false;
-  bool inFlight_ = false;
-  int retrySeconds_ = 0;
-  quandor::QNDTimer* retryTimer_ = nullptr;  // retained
-  engine::Array* queue_ = nullptr;           // retained, oldest first
+  quandor::QNDOutbox* outbox_ = nullptr;          // retained
+  ZPInhouseErrorQueueObject* sending_ = nullptr;  // retained: the last report posted
 };
 
 }  // namespace zephrin

@@ -4,6 +4,7 @@
 
 #include "engine/Array.h"
 #include "engine/String.h"
+#include "engine/TextCodec.h"
 #include "framework/QNDJSONParser.h"
 #include "framework/QNDString.h"
 
@@ -92,46 +93,7 @@ bool readHex4(const std::string& s, std::size_t at, unsigned* value) {
 
 }  // namespace
 
-std::string ZPDynamoDBParser::QuoteJSONString(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out.push_back('"');
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04X", c);
-          out += buf;
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
-  out.push_back('"');
-  return out;
-}
+std::string ZPDynamoDBParser::QuoteJSONString(const std::string& text) { return engine::quoteJson(text); }
 
 bool ZPDynamoDBParser::UnescapeJSONString(const std::string& body, std::string* text) {
   std::string out;

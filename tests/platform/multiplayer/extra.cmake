@@ -11,7 +11,8 @@ set(_mp_dir ${CMAKE_SOURCE_DIR}/platform/multiplayer)
 set(_mp_fuzz_sources
   ${CMAKE_CURRENT_LIST_DIR}/codec_fuzz.cpp
   ${_mp_dir}/Codec.cpp ${_mp_dir}/Data.cpp ${_mp_dir}/Entities.cpp
-  ${CMAKE_SOURCE_DIR}/platform/engine/Runtime.cpp)
+  ${CMAKE_SOURCE_DIR}/platform/engine/Runtime.cpp
+  ${CMAKE_SOURCE_DIR}/platform/engine/TextCodec.cpp)
 set(_mp_fuzz_seeds ${CMAKE_CURRENT_LIST_DIR}/fuzz_seeds)
 set(_mp_fuzz_bin ${CMAKE_BINARY_DIR}/fuzz/codec_fuzz)
 

@@ -136,10 +136,17 @@ void HttpFront::install(httplib::Server& server) {
   server.Post(kErrorTrackerPath, [this](const httplib::Request& req, httplib::Response& res,
                                         const httplib::ContentReader& reader) {
     std::string body;
-    reader([&](const char* data, size_t length) {
+    const bool whole = reader([&](const char* data, size_t length) {
       body.append(data, length);
       return true;
     });
+    // A body over the limit (or cut off) is refused, never kept as a report.
+    if (!whole) {
+      setRequestNote("error report refused: body not read whole");
+      res.status = 413;
+      res.set_content("Payload Too Large\n", "text/plain");
+      return;
+    }
     handleErrorReport(req, res, body);
   });
 }

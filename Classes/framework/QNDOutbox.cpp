@@ -1,0 +1,229 @@
+#include "framework/QNDOutbox.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "engine/Log.h"
+#include "engine/String.h"
+#include "framework/QNDString.h"
+#include "framework/QNDTimer.h"
+#include "framework/QNDUserDefaults.h"
+
+namespace quandor {
+
+namespace {
+
+constexpr const char* kIdField = "id";
+constexpr const char* kRefusalsField = "refusals";
+
+std::string textOf(engine::Object* o) {
+  auto* s = dynamic_cast<engine::String*>(o);
+  return s ? s->text() : "";
+}
+
+std::string metaKey(const std::string& storeKey) { return storeKey + ".outbox"; }
+
+// A prefix that differs between processes, so ids made by one run do not
+// meet those of an earlier run still waiting in the store.
+const std::string& processPrefix() {
+  static const std::string prefix = [] {
+    std::random_device device;
+    std::mt19937_64 generator((static_cast<std::uint64_t>(device()) << 32) ^ device());
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
+    return std::string(text);
+  }();
+  return prefix;
+}
+
+}  // namespace
+
+QNDOutbox::QNDOutbox(Options options, PostFunction post, EmptyFunction empty)
+    : options_(std::move(options)),
+      post_(std::move(post)),
+      empty_(std::move(empty)),
+      items_(engine::Array::createRetained()) {
+  Reload();
+}
+
+QNDOutbox::~QNDOutbox() {
+  cancelTimer(retryTimer_);
+  cancelTimer(timeoutTimer_);
+  engine::safeRelease(items_);
+}
+
+std::string QNDOutbox::newId() {
+  static std::atomic<unsigned long long> counter{0};
+  std::string id;
+  do {
+    id = processPrefix() + "-" + std::to_string(++counter);
+  } while (std::find(ids_.begin(), ids_.end(), id) != ids_.end());
+  return id;
+}
+
+void QNDOutbox::Reload() {
+  cancelTimer(timeoutTimer_);
+  inFlight_ = false;
+  items_->removeAllObjects();
+  ids_.clear();
+  refusals_.clear();
+  QNDUserDefaults* settings = QNDUserDefaults::standardUserDefaults();
+  auto* stored = dynamic_cast<engine::Array*>(settings->getObject(options_.storeKey));
+  auto* meta = dynamic_cast<engine::Array*>(settings->getObject(metaKey(options_.storeKey)));
+  if (stored) {
+    for (engine::Object* o : *stored)
+      if (auto* payload = dynamic_cast<engine::Dictionary*>(o)) items_->addObject(payload);
+  }
+  // The bookkeeping fits only when it was written with these very items.
+  const bool metaFits =
+      meta && stored && meta->count() == items_->count() && stored->count() == items_->count();
+  for (std::size_t i = 0; i < items_->count(); ++i) {
+    auto* entry = metaFits ? dynamic_cast<engine::Dictionary*>(meta->objectAtIndex(i)) : nullptr;
+    std::string id = entry ? textOf(entry->objectForKey(kIdField)) : "";
+    if (id.empty() || std::find(ids_.begin(), ids_.end(), id) != ids_.end()) id = newId();
+    ids_.push_back(id);
+    refusals_.push_back(entry ? std::max(0, std::atoi(textOf(entry->objectForKey(kRefusalsField)).c_str()))
+                              : 0);
+  }
+  if (!stored || !metaFits) save();
+}
+
+void QNDOutbox::save() {
+  engine::Array* stored = engine::Array::create();
+  engine::Array* meta = engine::Array::create();
+  for (std::size_t i = 0; i < items_->count(); ++i) {
+    stored->addObject(items_->objectAtIndex(i));
+    engine::Dictionary* entry = engine::Dictionary::create();
+    entry->setObject(QNDString::createWithString(ids_[i]), kIdField);
+    entry->setObject(QNDString::createWithInt(refusals_[i]), kRefusalsField);
+    meta->addObject(entry);
+  }
+  QNDUserDefaults* settings = QNDUserDefaults::standardUserDefaults();
+  settings->setObject(stored, options_.storeKey);
+  settings->setObject(meta, metaKey(options_.storeKey));
+  settings->synchronize();
+}
+
+void QNDOutbox::removeAt(std::size_t index) {
+  items_->removeObjectAtIndex(index);
+  ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(index));
+  refusals_.erase(refusals_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+bool QNDOutbox::Add(engine::Dictionary* payload, const std::string& id) {
+  if (!payload) return false;
+  if (!id.empty() && std::find(ids_.begin(), ids_.end(), id) != ids_.end()) return false;
+  const bool start = items_->empty() && started_ && !inFlight_;
+  if (options_.maxItems > 0 && items_->count() >= options_.maxItems) {
+    // The item in flight (always the first) stays until its verdict.
+    const std::size_t oldest = inFlight_ ? 1 : 0;
+    if (oldest < items_->count()) {
+      engine::log("[%s] outbox full (%zu items): item %s dropped", options_.logName.c_str(), items_->count(),
+                  ids_[oldest].c_str());
+      removeAt(oldest);
+    }
+  }
+  items_->addObject(payload);
+  ids_.push_back(id.empty() ? newId() : id);
+  refusals_.push_back(0);
+  save();
+  if (start) postFirst();
+  return true;
+}
+
+void QNDOutbox::Start() {
+  started_ = true;
+  if (inFlight_) return;
+  if (items_->empty()) {
+    if (empty_) empty_();
+    return;
+  }
+  postFirst();
+}
+
+void QNDOutbox::postFirst() {
+  cancelTimer(retryTimer_);
+  inFlight_ = true;
+  const int attempt = ++attempt_;
+  if (options_.postTimeoutSeconds > 0) {
+    timeoutTimer_ = QNDTimer::setTimerWithDurationInMainThread(
+        options_.postTimeoutSeconds, this, ENGINE_VOID_HANDLER(QNDOutbox::PostTimedOut), false);
+    engine::safeRetain(timeoutTimer_);
+  }
+  // The post may finish from inside the call and so change the items: hand
+  // it its own references.
+  std::string id = ids_.front();
+  auto* payload = static_cast<engine::Dictionary*>(items_->objectAtIndex(0));
+  payload->retain();
+  post_(id, payload, attempt);
+  payload->release();
+}
+
+bool QNDOutbox::FinishCurrent(Verdict verdict) { return inFlight_ && Finish(attempt_, verdict); }
+
+bool QNDOutbox::Finish(int attempt, Verdict verdict) {
+  if (!inFlight_ || attempt != attempt_) return false;
+  inFlight_ = false;
+  cancelTimer(timeoutTimer_);
+  if (items_->empty()) return true;  // reloaded meanwhile
+  switch (verdict) {
+    case Verdict::Delivered:
+      retrySeconds_ = 0;
+      removeAt(0);
+      save();
+      Start();
+      break;
+    case Verdict::Refused:
+      if (++refusals_[0] >= options_.maxRefusals) {
+        engine::log("[%s] item %s refused %d times: set aside", options_.logName.c_str(), ids_[0].c_str(),
+                    refusals_[0]);
+        removeAt(0);
+        save();
+        Start();
+      } else {
+        save();
+        scheduleRetry();
+      }
+      break;
+    case Verdict::Failed:
+      scheduleRetry();
+      break;
+  }
+  return true;
+}
+
+void QNDOutbox::scheduleRetry() {
+  retrySeconds_ =
+      retrySeconds_ == 0 ? options_.firstRetrySeconds : std::min(retrySeconds_ * 2, options_.maxRetrySeconds);
+  cancelTimer(retryTimer_);
+  retryTimer_ = QNDTimer::setTimerWithDurationInMainThread(
+      retrySeconds_, this, ENGINE_VOID_HANDLER(QNDOutbox::RetryTimerFired), false);
+  engine::safeRetain(retryTimer_);
+}
+
+void QNDOutbox::cancelTimer(QNDTimer*& timer) {
+  if (!timer) return;
+  timer->invalidate();
+  engine::safeRelease(timer);
+  timer = nullptr;
+}
+
+void QNDOutbox::RetryTimerFired() {
+  engine::safeRelease(retryTimer_);
+  retryTimer_ = nullptr;
+  if (!inFlight_ && !items_->empty()) postFirst();
+}
+
+void QNDOutbox::PostTimedOut() {
+  engine::safeRelease(timeoutTimer_);
+  timeoutTimer_ = nullptr;
+  if (!inFlight_) return;
+  engine::log("[%s] no verdict on item %s after %d s: tried again later", options_.logName.c_str(),
+              ids_.empty() ? "?" : ids_[0].c_str(), options_.postTimeoutSeconds);
+  Finish(attempt_, Verdict::Failed);
+}
+
+}  // namespace quandor

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -86,6 +87,15 @@ ClockScope::~ClockScope() {
   engine::setClock(previous_);
   std::lock_guard<std::mutex> lock(retiredMutex());
   retiredClocks().push_back(clock_);
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto until = std::chrono::steady_clock::now() + scaledTimeout(timeoutMs);
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
 }
 
 std::string readFile(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "HostRunner.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "TestSupport.h"
+#include "engine/Image.h"
 
 extern char** environ;
 
@@ -89,6 +91,24 @@ HostRunResult runHost(const HostRunOptions& options) {
   waitpid(pid, &raw, 0);
   run.status = !run.timedOut && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return run;
+}
+
+void expectImageProbes(const std::string& path, const std::vector<ImageProbe>& probes, int width, int height) {
+  engine::Image image;
+  std::string error;
+  ASSERT_TRUE(engine::loadPNG(path, image, &error)) << path << ": " << error;
+  if (width > 0 && height > 0) {
+    ASSERT_EQ(image.width, width) << path;
+    ASSERT_EQ(image.height, height) << path;
+  }
+  for (const ImageProbe& p : probes) {
+    ASSERT_TRUE(p.x >= 0 && p.y >= 0 && p.x < image.width && p.y < image.height) << path << ": " << p.what;
+    const uint8_t* px = &image.rgba[(static_cast<std::size_t>(p.y) * image.width + p.x) * 4];
+    const std::string got = std::to_string(px[0]) + "," + std::to_string(px[1]) + "," + std::to_string(px[2]);
+    EXPECT_NEAR(px[0], p.r, 40) << path << ": " << p.what << " is " << got;
+    EXPECT_NEAR(px[1], p.g, 40) << path << ": " << p.what << " is " << got;
+    EXPECT_NEAR(px[2], p.b, 40) << path << ": " << p.what << " is " << got;
+  }
 }
 
 }  // namespace testsupport

@@ -2,8 +2,8 @@
 // documents in a folder of the run's own (fresh unless given), an optional
 // event script, and extra arguments; captures what it writes (standard output
 // and error together) and waits for its end within a time-out (scaled for the
-// sanitizer builds), killing it when the time-out passes. Any thread; each
-// call is independent.
+// sanitizer builds), killing it when the time-out passes; and probes of the
+// screenshots it writes. Any thread; each call is independent.
 #pragma once
 
 #include <functional>
@@ -37,5 +37,18 @@ struct HostRunResult {
 
 // Starts the host, waits for its end and returns what it did.
 HostRunResult runHost(const HostRunOptions& options);
+
+// One pixel of a screenshot and the colour it should have.
+struct ImageProbe {
+  const char* what;
+  int x, y;  // pixels, top row 0
+  int r, g, b;
+};
+
+// Expects the PNG at path to be width x height (when both are given) and each
+// probe within 40 of its colour on each channel (the art's gradients and
+// antialiasing move values a little). Failures name the probe and its colour.
+void expectImageProbes(const std::string& path, const std::vector<ImageProbe>& probes, int width = 0,
+                       int height = 0);
 
 }  // namespace testsupport

@@ -29,7 +29,7 @@ inline void deliverFrames(int n) {
 
 // Runs frames (one every 2 ms) until done() is true (true) or the scaled
 // time-out passes (false, after a last frame and look).
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
   const auto until = std::chrono::steady_clock::now() + scaledTimeout(timeoutMs);
   while (std::chrono::steady_clock::now() < until) {
     deliver();

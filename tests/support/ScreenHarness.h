@@ -162,10 +162,15 @@ inline void frames(int n, long long ms = 0) {
 }
 
 // Pushes a screen on the stack (the stack takes it over) and returns it.
-template <class Screen>
-Screen* push(Screen* screen) {
+inline quandor::QNDGameScreen* push(quandor::QNDGameScreen* screen) {
   manager()->AddScreen(screen);
   return screen;
+}
+// Pushes a new recording screen of that name and returns it.
+inline RecordingScreen* push(const std::string& name) {
+  auto* s = new RecordingScreen(name);
+  manager()->AddScreen(s);
+  return s;
 }
 
 // The screen on top of the stack, or null.

@@ -89,13 +89,19 @@ ClockScope::~ClockScope() {
   retiredClocks().push_back(clock_);
 }
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+bool pollUntil(const std::function<void()>& step, const std::function<bool()>& done, int timeoutMs) {
   const auto until = std::chrono::steady_clock::now() + scaledTimeout(timeoutMs);
   while (std::chrono::steady_clock::now() < until) {
+    step();
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  step();
   return done();
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+  return pollUntil([] {}, done, timeoutMs);
 }
 
 std::string readFile(const std::string& path) {

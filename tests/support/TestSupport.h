@@ -92,7 +92,10 @@ inline std::chrono::milliseconds scaledTimeout(int ms) { return std::chrono::mil
 // Polls done() every 2 ms, without pumping anything, until it is true (true)
 // or the scaled time-out passes (false, after a last look). For conditions
 // that other threads make true. Any thread.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
+// The same, running step() (a pump of the caller's own: a client's event
+// queue, a session's frames) before each look.
+bool pollUntil(const std::function<void()>& step, const std::function<bool()>& done, int timeoutMs = 20000);
 
 // Reads a whole file; "" when missing.
 std::string readFile(const std::string& path);

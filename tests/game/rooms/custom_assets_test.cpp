@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FramePump.h"
 #include "TestAssetServer.h"
 #include "framework/MD5.h"
 #include "game/rooms/CustomAssetsManager.h"
@@ -47,7 +48,7 @@ class CustomAssets : public ::testing::Test {
     server.serve("/assets/custom/cart.zip", kLobbyZip, "application/zip");
   }
   void TearDown() override {
-    testdata::pumpFor(50);
+    testsupport::pumpFor(50);
     CustomAssetsManager::discardForTesting();
   }
   void useRecords(const std::vector<Asset>& assets) {
@@ -68,7 +69,7 @@ class CustomAssets : public ::testing::Test {
   }
   // A new start: a new manager and a settings store read back from its file.
   void restart() {
-    testdata::pumpFor(20);
+    testsupport::pumpFor(20);
     CustomAssetsManager::discardForTesting();
     quandor::QNDUserDefaults::discardForTesting();
   }
@@ -76,7 +77,7 @@ class CustomAssets : public ::testing::Test {
   void runDownloads() {
     Listener noMore(CustomAssetsManager::kNoMoreFiles);
     CustomAssetsManager::GetInstance()->InitAssetDownload();
-    ASSERT_TRUE(testdata::pumpUntil([&] { return noMore.count() == 1; }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return noMore.count() == 1; }));
   }
   std::string stored(const std::string& id) {
     return quandor::QNDUserDefaults::standardUserDefaults()->getString(id);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FramePump.h"
 #include "TestAssetServer.h"
 #include "framework/QNDTimer.h"
 #include "game/rooms/CollectibleDownloadManager.h"
@@ -32,7 +33,7 @@ class DownloadQueues : public ::testing::Test {
     CollectibleDownloadManager::discardForTesting();
   }
   void TearDown() override {
-    testdata::pumpFor(50);
+    testsupport::pumpFor(50);
     DownloadManager::discardForTesting();
     CollectibleDownloadManager::discardForTesting();
   }
@@ -63,7 +64,7 @@ TEST_F(DownloadQueues, FilesArriveOneAfterAnotherAtTheirPlacesAndTheEndIsAnnounc
   Listener completed(kCompleted), noMore(kNoMore);
   queue->InitDownLoad();
   EXPECT_TRUE(queue->getRunning());
-  ASSERT_TRUE(testdata::pumpUntil([&] { return noMore.count() == 1; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return noMore.count() == 1; }));
   EXPECT_EQ(completed.texts, (std::vector<std::string>{docs.path("Assets/achievementIcons/a.png"),
                                                        docs.path("Assets/CollectibleRooms/b.png")}));
   EXPECT_EQ(docs.read("Assets/achievementIcons/a.png"), "AAA");
@@ -75,7 +76,7 @@ TEST_F(DownloadQueues, FilesArriveOneAfterAnotherAtTheirPlacesAndTheEndIsAnnounc
 
   // An empty queue announces its end at once.
   queue->InitDownLoad();
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(noMore.count(), 2u);
 }
 
@@ -97,7 +98,7 @@ TEST_F(DownloadQueues, ExpectedSizesAreCheckedAndAWrongSizeIsDroppedAfterThreeTr
     queue->AddFilesToDownload(picture(c.name, "12345"), docs.path(std::string("Assets/p/") + c.name), c.size);
   Listener completed(kCompleted), failed(kFailed), noMore(kNoMore);
   queue->InitDownLoad();
-  ASSERT_TRUE(testdata::pumpUntil([&] { return noMore.count() == 1; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return noMore.count() == 1; }));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(docs.exists(std::string("Assets/p/") + c.name), c.arrives);
@@ -118,7 +119,7 @@ TEST_F(DownloadQueues, EachHeadGetsItsOwnThreeTries) {
   server.failNext("/img/b.png", 2);
   Listener completed(kCompleted), failed(kFailed), noMore(kNoMore);
   queue->InitDownLoad();
-  ASSERT_TRUE(testdata::pumpUntil([&] { return noMore.count() == 1; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return noMore.count() == 1; }));
   EXPECT_EQ(completed.count(), 2u);
   EXPECT_EQ(failed.count(), 4u);
   EXPECT_TRUE(docs.exists("Assets/p/a.png"));
@@ -136,15 +137,15 @@ TEST_F(DownloadQueues, WhileOfflineNothingStartsUntilAFifteenSecondTickFindsTheD
   docs.online = false;
   Listener completed(kCompleted);
   queue->InitDownLoad();
-  testdata::pumpFor(300);
+  testsupport::pumpFor(300);
   moved->advanceSeconds(15);
-  testdata::pumpFor(400);  // the tick finds the device still offline
+  testsupport::pumpFor(400);  // the tick finds the device still offline
   EXPECT_TRUE(server.fetches().empty());
   docs.online = true;
-  testdata::pumpFor(300);
+  testsupport::pumpFor(300);
   EXPECT_TRUE(server.fetches().empty());  // the next tick is not due yet
   moved->advanceSeconds(15);
-  ASSERT_TRUE(testdata::pumpUntil([&] { return completed.count() == 1; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return completed.count() == 1; }));
   EXPECT_EQ(server.fetches().size(), 1u);
 }
 
@@ -157,12 +158,12 @@ TEST_F(DownloadQueues, APauseLetsTheRunningTransferEndAndHoldsTheNext) {
   Listener completed(kCompleted), noMore(kNoMore);
   queue->InitDownLoad();
   queue->PauseDownload();
-  ASSERT_TRUE(testdata::pumpUntil([&] { return completed.count() == 1; }));
-  testdata::pumpFor(200);
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return completed.count() == 1; }));
+  testsupport::pumpFor(200);
   EXPECT_TRUE(docs.exists("Assets/p/a.png"));
   EXPECT_EQ(server.fetchesOf("/img/b.png"), 0);
   queue->ResumeDownload();
-  ASSERT_TRUE(testdata::pumpUntil([&] { return noMore.count() == 1; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return noMore.count() == 1; }));
   EXPECT_TRUE(docs.exists("Assets/p/b.png"));
 }
 
@@ -189,7 +190,7 @@ TEST_F(DownloadQueues, TheCollectibleQueueRunsOnItsOwnWithItsOwnNames) {
   general->PauseDownload();
   general->InitDownLoad();
   collectibles->InitDownLoad();
-  ASSERT_TRUE(testdata::pumpUntil([&] { return noMore.count() == 1; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return noMore.count() == 1; }));
   EXPECT_EQ(done.texts, std::vector<std::string>{docs.path("Assets/Collectibles/c.png")});
   EXPECT_EQ(generalDone.count(), 0u);
   EXPECT_EQ(server.fetchesOf("/img/g.png"), 0);

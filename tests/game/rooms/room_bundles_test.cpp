@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FramePump.h"
 #include "TestAssetServer.h"
 #include "framework/EngineUtils.h"
 #include "framework/MD5.h"
@@ -110,7 +111,7 @@ class RoomBundles : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000));
-    testdata::pumpFor(50);  // the downloaders' last releases
+    testsupport::pumpFor(50);  // the downloaders' last releases
     BingoMachineManager::discardForTesting();
   }
 
@@ -125,7 +126,7 @@ class RoomBundles : public ::testing::Test {
 
   // A new run: the manager and the settings store start again from what is stored.
   void restart() {
-    testdata::pumpFor(30);
+    testsupport::pumpFor(30);
     BingoMachineManager::discardForTesting();
     quandor::QNDUserDefaults::discardForTesting();
   }
@@ -135,7 +136,7 @@ class RoomBundles : public ::testing::Test {
     server.answer(BingoMachineManager::kConfigMethod, roomList(rooms));
     Listener done(BingoMachineManager::kInitCompleted), failed(BingoMachineManager::kInitFailed);
     BingoMachineManager::GetInstance()->InitBingoMachineManager(server.base());
-    EXPECT_TRUE(testdata::pumpUntil([&] { return done.count() + failed.count() > 0; }));
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return done.count() + failed.count() > 0; }));
     return done.count() == 1 && failed.count() == 0;
   }
   BingoMachines* room(int index = 0) { return BingoMachineManager::GetInstance()->GetMachineAtIndex(index); }
@@ -143,7 +144,7 @@ class RoomBundles : public ::testing::Test {
   // Taps the room and waits for it to leave the download (ready or given up).
   void tapAndWait(BingoMachines* r, Listener& ready, Listener& gaveUp) {
     r->UpdateProgress();
-    EXPECT_TRUE(testdata::pumpUntil([&] { return ready.count() + gaveUp.count() > 0; }));
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return ready.count() + gaveUp.count() > 0; }));
   }
 
   testdata::Documents docs;
@@ -174,7 +175,7 @@ TEST_F(RoomBundles, ABundleDownloadsVerifiesUnpacksAndItsStatePersistsAcrossARes
   r->UpdateProgress();
   EXPECT_EQ(r->getMachineStatus(), BingoMachines::kDownloading);
   EXPECT_TRUE(BingoMachineManager::GetInstance()->getBusy());
-  ASSERT_TRUE(testdata::pumpUntil([&] { return ready.count() > 0; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return ready.count() > 0; }));
   EXPECT_EQ(gaveUp.count(), 0u);
   EXPECT_EQ(enter.count(), 0u);
   EXPECT_EQ(ready.objects[0], r);
@@ -194,7 +195,7 @@ TEST_F(RoomBundles, ABundleDownloadsVerifiesUnpacksAndItsStatePersistsAcrossARes
   // Entering: state 3 saved, the sound configuration read, then the two posts in order.
   r->UpdateProgress();
   EXPECT_EQ(r->getMachineStatus(), BingoMachines::kReady);
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(enter.count(), 1u);
   EXPECT_EQ(ready.count(), 2u);
   ASSERT_NE(r->getAudioEntries(), nullptr);
@@ -205,9 +206,9 @@ TEST_F(RoomBundles, ABundleDownloadsVerifiesUnpacksAndItsStatePersistsAcrossARes
   EXPECT_EQ(r->getCurrentTrack(), "");
 
   // The icon arrived too, under its non-HD name, with its fractional version.
-  ASSERT_TRUE(testdata::pumpUntil([&] { return docs.exists("Assets/BingoMachines/r1_icon.png"); }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return docs.exists("Assets/BingoMachines/r1_icon.png"); }));
   EXPECT_EQ(docs.read("Assets/BingoMachines/r1_icon.png"), kIcon);
-  testdata::pumpFor(50);
+  testsupport::pumpFor(50);
   ASSERT_TRUE(Json::Reader().parse(docs.settingsFile(), stored));
   EXPECT_EQ(stored["BeachStatus"].asInt(), 3);
   EXPECT_FLOAT_EQ(stored["Beach_iconVersion"].asFloat(), 1.5f);
@@ -220,7 +221,7 @@ TEST_F(RoomBundles, ABundleDownloadsVerifiesUnpacksAndItsStatePersistsAcrossARes
   EXPECT_FLOAT_EQ(room()->getCurrentIconVersion(), 1.5f);
   Listener enterAgain(BingoMachineManager::kEnterRoom);
   room()->UpdateProgress();
-  testdata::pumpFor(100);
+  testsupport::pumpFor(100);
   EXPECT_EQ(enterAgain.count(), 1u);
   EXPECT_EQ(server.fetches().size(), fetches);
 
@@ -290,7 +291,7 @@ TEST_F(RoomBundles, MissingTamperedOrCorruptBundlesAreRetriedTwiceThenLeftUninst
     ASSERT_TRUE(init({r}));
     Listener ready(BingoMachineManager::kReadyToUse), gaveUp(BingoMachineManager::kDownloadGaveUp);
     tapAndWait(room(), ready, gaveUp);
-    testdata::pumpFor(100);
+    testsupport::pumpFor(100);
     EXPECT_EQ(ready.count(), 0u);
     EXPECT_EQ(gaveUp.count(), 1u);
     EXPECT_EQ(server.fetchesOf(r.assetUrl), 3);
@@ -307,7 +308,7 @@ TEST_F(RoomBundles, MissingTamperedOrCorruptBundlesAreRetriedTwiceThenLeftUninst
 
     // The next tap starts a new round of attempts.
     room()->UpdateProgress();
-    EXPECT_TRUE(testdata::pumpUntil([&] { return gaveUp.count() == 2; }));
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return gaveUp.count() == 2; }));
     EXPECT_EQ(server.fetchesOf(r.assetUrl), 6);
   }
 }
@@ -346,7 +347,7 @@ TEST_F(RoomBundles, APackagedRoomIsReadyWithTheAssetServerStopped) {
   Listener ready(BingoMachineManager::kReadyToUse);
   room()->UpdateProgress();
   EXPECT_EQ(room()->getMachineStatus(), BingoMachines::kVerified);
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(ready.count(), 1u);
   EXPECT_EQ(docs.read("Assets/BingoMachines/PK_card.mp3"), "MUSIC");
   EXPECT_FALSE(docs.exists("Download/BingoMachines/pk_v1.zip"));
@@ -369,9 +370,9 @@ TEST_F(RoomBundles, APackagedCopyThatDoesNotMatchIsDownloadedBeforeItIsReady) {
   Listener ready(BingoMachineManager::kReadyToUse);
   room()->UpdateProgress();
   EXPECT_EQ(room()->getMachineStatus(), BingoMachines::kDownloading);
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(ready.count(), 0u);
-  ASSERT_TRUE(testdata::pumpUntil([&] { return ready.count() == 1; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return ready.count() == 1; }));
   EXPECT_EQ(server.fetchesOf(packaged.assetUrl), 1);
   EXPECT_EQ(docs.read("Assets/BingoMachines/PK_card.mp3"), "MUSIC");
   EXPECT_FALSE(docs.exists("Assets/BingoMachines/OLD_card.mp3"));
@@ -390,11 +391,11 @@ TEST_F(RoomBundles, OnlyOneBundleDownloadsAtATime) {
   room(0)->UpdateProgress();
   room(1)->UpdateProgress();
   EXPECT_EQ(room(1)->getMachineStatus(), BingoMachines::kNeedsBundle);
-  ASSERT_TRUE(testdata::pumpUntil([&] { return ready.count() == 1; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return ready.count() == 1; }));
   EXPECT_EQ(server.fetchesOf(b.assetUrl), 0);
   room(1)->UpdateProgress();
   EXPECT_EQ(room(1)->getMachineStatus(), BingoMachines::kDownloading);
-  ASSERT_TRUE(testdata::pumpUntil([&] { return ready.count() == 2; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return ready.count() == 2; }));
   EXPECT_EQ(docs.read("Assets/BingoMachines/R2_card.mp3"), "MUSIC");
 }
 
@@ -407,7 +408,7 @@ TEST_F(RoomBundles, StateAndProgressAreReadWhileTheDownloadThreadReports) {
   room()->UpdateProgress();
   float lastProgress = 0;
   std::vector<int> states;
-  ASSERT_TRUE(testdata::pumpUntil([&] {
+  ASSERT_TRUE(testsupport::pumpUntil([&] {
     const int s = room()->getMachineStatus();
     if (states.empty() || states.back() != s) states.push_back(s);
     lastProgress = room()->GetProgression();
@@ -439,7 +440,7 @@ TEST_F(RoomBundles, RoomListsWithUnknownFieldsOrWithoutRoomsGetTheirPaths) {
     server.answer(BingoMachineManager::kConfigMethod, c.result);
     Listener done(BingoMachineManager::kInitCompleted), failed(BingoMachineManager::kInitFailed);
     BingoMachineManager::GetInstance()->InitBingoMachineManager(server.base());
-    ASSERT_TRUE(testdata::pumpUntil([&] { return done.count() + failed.count() > 0; }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return done.count() + failed.count() > 0; }));
     EXPECT_EQ(done.count(), c.completes ? 1u : 0u);
     EXPECT_EQ(failed.count(), c.completes ? 0u : 1u);
     EXPECT_EQ(BingoMachineManager::GetInstance()->GetMachinesInOrder()->count(), c.rooms);
@@ -464,7 +465,7 @@ TEST_F(RoomBundles, BundleAndIconNamesThatLeaveTheirFolderAreNeverUsed) {
   ASSERT_TRUE(init({evil}));
   Listener gaveUp(BingoMachineManager::kDownloadGaveUp);
   room()->UpdateProgress();
-  testdata::pumpFor(100);
+  testsupport::pumpFor(100);
   EXPECT_EQ(gaveUp.count(), 1u);
   EXPECT_EQ(room()->getMachineStatus(), BingoMachines::kNeedsBundle);
   EXPECT_EQ(room()->GetDownloadedIconPath(), "");
@@ -493,8 +494,8 @@ TEST_F(RoomBundles, AnIconThatNeverMatchesIsFetchedABoundedNumberOfTimes) {
   Room r = servedRoom(Room());
   r.iconChecksum = std::string(32, 'f');
   ASSERT_TRUE(init({r}));
-  ASSERT_TRUE(testdata::pumpUntil([&] { return server.fetchesOf(r.iconUrl) == 3; }));
-  testdata::pumpFor(300);
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return server.fetchesOf(r.iconUrl) == 3; }));
+  testsupport::pumpFor(300);
   EXPECT_EQ(server.fetchesOf(r.iconUrl), 3);
   EXPECT_FALSE(docs.exists("Assets/BingoMachines/r1_icon.png"));
   EXPECT_FLOAT_EQ(room()->getCurrentIconVersion(), 0.0f);
@@ -510,7 +511,7 @@ TEST_F(RoomBundles, OnHDDisplaysTheIconIsKeptUnderItsHDName) {
   EXPECT_EQ(server.calls()[0]["params"][0].asString(), "480x320");
   EXPECT_EQ(room()->GetDownloadedIconPath(), "Assets/BingoMachines/r1_icon-hd.png");
   EXPECT_EQ(room()->GetIconInAssetPAth(), "Assets/BingoMachines/r1_icon.png");
-  ASSERT_TRUE(testdata::pumpUntil([&] { return docs.exists("Assets/BingoMachines/r1_icon-hd.png"); }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return docs.exists("Assets/BingoMachines/r1_icon-hd.png"); }));
   EXPECT_EQ(server.fetchesOf(r.iconUrl), 1);
   EXPECT_FALSE(docs.exists("Download/BingoMachines/r1_icon-hd.png"));
 }

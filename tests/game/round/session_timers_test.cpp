@@ -46,7 +46,7 @@ TEST(SessionTimers, OneConnectTimeoutAtATimeCancelledByTheConnectionAndThePingEv
   EXPECT_EQ(rec.count("ZPNetworkEventsConnectingToServer"), 3u);
 
   // The new client's CONNECTION cancels the time-out that DoReconnect started.
-  ASSERT_TRUE(mptest::pumpUntil([&] { frames(*s); },
+  ASSERT_TRUE(testsupport::pollUntil([&] { frames(*s); },
                                 [&] { return rec.count("QNDGVBGamePlayEventsOnPlayerLoggedIn") == 1; }));
   EXPECT_EQ(s->getNetworkReconnect(), nullptr);
   clock.advance(21);
@@ -63,7 +63,7 @@ TEST(SessionTimers, OneConnectTimeoutAtATimeCancelledByTheConnectionAndThePingEv
   clock.advance(70);
   clock.advance(21);
   EXPECT_TRUE(
-      mptest::pumpUntil([&] { frames(*s); }, [&] { return pings() == 1 && !s->GetPingOutstanding(); }));
+      testsupport::pollUntil([&] { frames(*s); }, [&] { return pings() == 1 && !s->GetPingOutstanding(); }));
 
   s->release();
   engine::AutoreleasePool::instance().drain();

@@ -91,8 +91,9 @@ class NotificationRecorder {
     for (const Entry& e : entries_) n += e.name == name;
     return n;
   }
-  // Of a recorder made for one name: that name's texts and count.
+  // Of a recorder made for one name: that name's texts, objects and count.
   std::vector<std::string> texts() const { return texts(watches_.front()->name); }
+  std::vector<engine::Object*> objects() const { return objects(watches_.front()->name); }
   std::size_t count() const { return count(watches_.front()->name); }
   // True when every delivery so far came on the main thread.
   bool allOnMainThread() const {

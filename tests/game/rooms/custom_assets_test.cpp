@@ -19,7 +19,6 @@
 namespace {
 
 using gvb::CustomAssetsManager;
-using testdata::Listener;
 
 std::string md5(const std::string& bytes) {
   testsupport::TempDir dir;
@@ -75,7 +74,7 @@ class CustomAssets : public ::testing::Test {
   }
   // Runs the start-up download to its end.
   void runDownloads() {
-    Listener noMore(CustomAssetsManager::kNoMoreFiles);
+    testsupport::NotificationRecorder noMore(CustomAssetsManager::kNoMoreFiles);
     CustomAssetsManager::GetInstance()->InitAssetDownload();
     ASSERT_TRUE(testsupport::pumpUntil([&] { return noMore.count() == 1; }));
   }
@@ -91,7 +90,7 @@ TEST_F(CustomAssets, EnabledAssetsReplaceTheirArtAndDisabledOnesAreLeftAlone) {
   useRecords({{"lobbyBg", "custom/lobbyBg.zip", true, 2.7, md5(kLobbyZip)},
               {"purchase_cart", "custom/cart.zip", false, 1.0, ""},
               {"badge", "custom/badge.png", true, 1.0, ""}});
-  Listener completed(CustomAssetsManager::kCompleted);
+  testsupport::NotificationRecorder completed(CustomAssetsManager::kCompleted);
   runDownloads();
   CustomAssetsManager* assets = CustomAssetsManager::GetInstance();
 
@@ -107,7 +106,7 @@ TEST_F(CustomAssets, EnabledAssetsReplaceTheirArtAndDisabledOnesAreLeftAlone) {
   EXPECT_FALSE(docs.exists("Download/CustomResource/lobbyBg.zip"));
   EXPECT_FALSE(docs.exists("Assets/CustomResource/cart.zip"));
   EXPECT_EQ(server.fetchesOf("/assets/custom/cart.zip"), 0);
-  EXPECT_EQ(completed.texts, (std::vector<std::string>{docs.path("Assets/CustomResource/lobbyBg.zip"),
+  EXPECT_EQ(completed.texts(), (std::vector<std::string>{docs.path("Assets/CustomResource/lobbyBg.zip"),
                                                        docs.path("Assets/CustomResource/badge.png")}));
 
   // Versions are kept as whole numbers, across a restart.
@@ -187,11 +186,11 @@ TEST_F(CustomAssets, MismatchingOrCorruptFilesAreDroppedAfterThreeTriesWithoutBe
     std::filesystem::remove(docs.path("Assets/CustomResource/badge.png"));
     quandor::QNDUserDefaults::standardUserDefaults()->RemoveObjectForKey("badge");
     useRecords({{"bad", c.url, true, 1.0, c.hash}, {"badge", "custom/badge.png", true, 9.0, ""}});
-    Listener failed(CustomAssetsManager::kFailed), completed(CustomAssetsManager::kCompleted);
+    testsupport::NotificationRecorder failed(CustomAssetsManager::kFailed), completed(CustomAssetsManager::kCompleted);
     runDownloads();
     const std::string name = std::filesystem::path(c.url).filename().string();
     EXPECT_EQ(server.fetchesOf(path) - before, 3);
-    EXPECT_EQ(failed.texts, std::vector<std::string>(3, docs.path("Download/CustomResource/" + name)));
+    EXPECT_EQ(failed.texts(), std::vector<std::string>(3, docs.path("Download/CustomResource/" + name)));
     EXPECT_EQ(stored("bad"), "");
     EXPECT_FALSE(docs.exists("Download/CustomResource/" + name));
     EXPECT_FALSE(docs.exists("Assets/CustomResource/" + name));

@@ -20,7 +20,6 @@ namespace {
 using gvb::CollectibleDownloadManager;
 using gvb::DownloadHolder;
 using gvb::DownloadManager;
-using testdata::Listener;
 
 const char* const kCompleted = "DownloadManagerEvent::DownloadCompleted";
 const char* const kFailed = "DownloadManagerEvent::DownloadFailed";
@@ -61,11 +60,11 @@ TEST_F(DownloadQueues, FilesArriveOneAfterAnotherAtTheirPlacesAndTheEndIsAnnounc
   ASSERT_EQ(queue->getFilesToDownload()->count(), 2u);
   EXPECT_TRUE(docs.exists("Download/CollectibleRooms"));
 
-  Listener completed(kCompleted), noMore(kNoMore);
+  testsupport::NotificationRecorder completed(kCompleted), noMore(kNoMore);
   queue->InitDownLoad();
   EXPECT_TRUE(queue->getRunning());
   ASSERT_TRUE(testsupport::pumpUntil([&] { return noMore.count() == 1; }));
-  EXPECT_EQ(completed.texts, (std::vector<std::string>{docs.path("Assets/achievementIcons/a.png"),
+  EXPECT_EQ(completed.texts(), (std::vector<std::string>{docs.path("Assets/achievementIcons/a.png"),
                                                        docs.path("Assets/CollectibleRooms/b.png")}));
   EXPECT_EQ(docs.read("Assets/achievementIcons/a.png"), "AAA");
   EXPECT_EQ(docs.read("Assets/CollectibleRooms/b.png"), "BBBB");
@@ -96,7 +95,7 @@ TEST_F(DownloadQueues, ExpectedSizesAreCheckedAndAWrongSizeIsDroppedAfterThreeTr
   };
   for (const Case& c : cases)
     queue->AddFilesToDownload(picture(c.name, "12345"), docs.path(std::string("Assets/p/") + c.name), c.size);
-  Listener completed(kCompleted), failed(kFailed), noMore(kNoMore);
+  testsupport::NotificationRecorder completed(kCompleted), failed(kFailed), noMore(kNoMore);
   queue->InitDownLoad();
   ASSERT_TRUE(testsupport::pumpUntil([&] { return noMore.count() == 1; }));
   for (const Case& c : cases) {
@@ -105,7 +104,7 @@ TEST_F(DownloadQueues, ExpectedSizesAreCheckedAndAWrongSizeIsDroppedAfterThreeTr
     EXPECT_EQ(server.fetchesOf(std::string("/img/") + c.name), c.arrives ? 1 : 3);
   }
   EXPECT_EQ(completed.count(), 3u);
-  EXPECT_EQ(failed.texts, std::vector<std::string>(3, docs.path("Download/p/wrong.png")));
+  EXPECT_EQ(failed.texts(), std::vector<std::string>(3, docs.path("Download/p/wrong.png")));
   EXPECT_EQ(queue->getFailureCount(), 0);
 }
 
@@ -117,7 +116,7 @@ TEST_F(DownloadQueues, EachHeadGetsItsOwnThreeTries) {
   queue->AddFilesToDownload(picture("b.png"), docs.path("Assets/p/b.png"));
   server.failNext("/img/a.png", 2);
   server.failNext("/img/b.png", 2);
-  Listener completed(kCompleted), failed(kFailed), noMore(kNoMore);
+  testsupport::NotificationRecorder completed(kCompleted), failed(kFailed), noMore(kNoMore);
   queue->InitDownLoad();
   ASSERT_TRUE(testsupport::pumpUntil([&] { return noMore.count() == 1; }));
   EXPECT_EQ(completed.count(), 2u);
@@ -135,7 +134,7 @@ TEST_F(DownloadQueues, WhileOfflineNothingStartsUntilAFifteenSecondTickFindsTheD
   DownloadManager* queue = DownloadManager::GetInstance();
   queue->AddFilesToDownload(picture("a.png"), docs.path("Assets/p/a.png"));
   docs.online = false;
-  Listener completed(kCompleted);
+  testsupport::NotificationRecorder completed(kCompleted);
   queue->InitDownLoad();
   testsupport::pumpFor(300);
   moved->advanceSeconds(15);
@@ -155,7 +154,7 @@ TEST_F(DownloadQueues, APauseLetsTheRunningTransferEndAndHoldsTheNext) {
   DownloadManager* queue = DownloadManager::GetInstance();
   queue->AddFilesToDownload(picture("a.png"), docs.path("Assets/p/a.png"));
   queue->AddFilesToDownload(picture("b.png"), docs.path("Assets/p/b.png"));
-  Listener completed(kCompleted), noMore(kNoMore);
+  testsupport::NotificationRecorder completed(kCompleted), noMore(kNoMore);
   queue->InitDownLoad();
   queue->PauseDownload();
   ASSERT_TRUE(testsupport::pumpUntil([&] { return completed.count() == 1; }));
@@ -185,13 +184,13 @@ TEST_F(DownloadQueues, TheCollectibleQueueRunsOnItsOwnWithItsOwnNames) {
   ASSERT_NE(static_cast<DownloadManager*>(collectibles), general);
   general->AddFilesToDownload(picture("g.png"), docs.path("Assets/p/g.png"));
   collectibles->AddFilesToDownload(picture("c.png"), docs.path("Assets/Collectibles/c.png"));
-  Listener generalDone(kCompleted), done("CollectibleDownloadManagerEvent::DownloadCompleted"),
+  testsupport::NotificationRecorder generalDone(kCompleted), done("CollectibleDownloadManagerEvent::DownloadCompleted"),
       noMore("CollectibleDownloadManagerEvent::NoMoreFilesToDownload");
   general->PauseDownload();
   general->InitDownLoad();
   collectibles->InitDownLoad();
   ASSERT_TRUE(testsupport::pumpUntil([&] { return noMore.count() == 1; }));
-  EXPECT_EQ(done.texts, std::vector<std::string>{docs.path("Assets/Collectibles/c.png")});
+  EXPECT_EQ(done.texts(), std::vector<std::string>{docs.path("Assets/Collectibles/c.png")});
   EXPECT_EQ(generalDone.count(), 0u);
   EXPECT_EQ(server.fetchesOf("/img/g.png"), 0);
 }

@@ -25,7 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using gvb::BingoMachineManager;
 using gvb::BingoMachines;
-using testdata::Listener;
 using testdata::Serve;
 using testdata::TestAssetServer;
 
@@ -134,7 +133,7 @@ class RoomBundles : public ::testing::Test {
   // Fetches the room list; true when "InitCompleted" arrived.
   bool init(const std::vector<Room>& rooms) {
     server.answer(BingoMachineManager::kConfigMethod, roomList(rooms));
-    Listener done(BingoMachineManager::kInitCompleted), failed(BingoMachineManager::kInitFailed);
+    testsupport::NotificationRecorder done(BingoMachineManager::kInitCompleted), failed(BingoMachineManager::kInitFailed);
     BingoMachineManager::GetInstance()->InitBingoMachineManager(server.base());
     EXPECT_TRUE(testsupport::pumpUntil([&] { return done.count() + failed.count() > 0; }));
     return done.count() == 1 && failed.count() == 0;
@@ -142,7 +141,7 @@ class RoomBundles : public ::testing::Test {
   BingoMachines* room(int index = 0) { return BingoMachineManager::GetInstance()->GetMachineAtIndex(index); }
 
   // Taps the room and waits for it to leave the download (ready or given up).
-  void tapAndWait(BingoMachines* r, Listener& ready, Listener& gaveUp) {
+  void tapAndWait(BingoMachines* r, testsupport::NotificationRecorder& ready, testsupport::NotificationRecorder& gaveUp) {
     r->UpdateProgress();
     EXPECT_TRUE(testsupport::pumpUntil([&] { return ready.count() + gaveUp.count() > 0; }));
   }
@@ -170,7 +169,7 @@ TEST_F(RoomBundles, ABundleDownloadsVerifiesUnpacksAndItsStatePersistsAcrossARes
   EXPECT_EQ(r->getTournamentVO()->getName(), "Classic");
   EXPECT_EQ(r->getMachineStatus(), BingoMachines::kNeedsBundle);
 
-  Listener ready(BingoMachineManager::kReadyToUse), enter(BingoMachineManager::kEnterRoom),
+  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse), enter(BingoMachineManager::kEnterRoom),
       gaveUp(BingoMachineManager::kDownloadGaveUp);
   r->UpdateProgress();
   EXPECT_EQ(r->getMachineStatus(), BingoMachines::kDownloading);
@@ -178,7 +177,7 @@ TEST_F(RoomBundles, ABundleDownloadsVerifiesUnpacksAndItsStatePersistsAcrossARes
   ASSERT_TRUE(testsupport::pumpUntil([&] { return ready.count() > 0; }));
   EXPECT_EQ(gaveUp.count(), 0u);
   EXPECT_EQ(enter.count(), 0u);
-  EXPECT_EQ(ready.objects[0], r);
+  EXPECT_EQ(ready.objects()[0], r);
   EXPECT_EQ(r->getMachineStatus(), BingoMachines::kVerified);
   EXPECT_FALSE(BingoMachineManager::GetInstance()->getBusy());
 
@@ -219,7 +218,7 @@ TEST_F(RoomBundles, ABundleDownloadsVerifiesUnpacksAndItsStatePersistsAcrossARes
   ASSERT_TRUE(init({beach}));
   EXPECT_EQ(room()->getMachineStatus(), BingoMachines::kReady);
   EXPECT_FLOAT_EQ(room()->getCurrentIconVersion(), 1.5f);
-  Listener enterAgain(BingoMachineManager::kEnterRoom);
+  testsupport::NotificationRecorder enterAgain(BingoMachineManager::kEnterRoom);
   room()->UpdateProgress();
   testsupport::pumpFor(100);
   EXPECT_EQ(enterAgain.count(), 1u);
@@ -289,7 +288,7 @@ TEST_F(RoomBundles, MissingTamperedOrCorruptBundlesAreRetriedTwiceThenLeftUninst
     r.checksum = c.checksum;
     r = servedRoom(r, c.mode, c.bytes);
     ASSERT_TRUE(init({r}));
-    Listener ready(BingoMachineManager::kReadyToUse), gaveUp(BingoMachineManager::kDownloadGaveUp);
+    testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse), gaveUp(BingoMachineManager::kDownloadGaveUp);
     tapAndWait(room(), ready, gaveUp);
     testsupport::pumpFor(100);
     EXPECT_EQ(ready.count(), 0u);
@@ -316,7 +315,7 @@ TEST_F(RoomBundles, MissingTamperedOrCorruptBundlesAreRetriedTwiceThenLeftUninst
 TEST_F(RoomBundles, ADownloadCutInTheMiddleResumesFromWhatArrived) {
   const Room beach = servedRoom(Room(), Serve::CutOnce);
   ASSERT_TRUE(init({beach}));
-  Listener ready(BingoMachineManager::kReadyToUse), gaveUp(BingoMachineManager::kDownloadGaveUp),
+  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse), gaveUp(BingoMachineManager::kDownloadGaveUp),
       failed(BingoMachineManager::kDownloadFailed);
   tapAndWait(room(), ready, gaveUp);
   ASSERT_EQ(ready.count(), 1u);
@@ -344,7 +343,7 @@ TEST_F(RoomBundles, APackagedRoomIsReadyWithTheAssetServerStopped) {
   ASSERT_TRUE(init({packaged}));
   server.stop();
 
-  Listener ready(BingoMachineManager::kReadyToUse);
+  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse);
   room()->UpdateProgress();
   EXPECT_EQ(room()->getMachineStatus(), BingoMachines::kVerified);
   testsupport::deliver();
@@ -367,7 +366,7 @@ TEST_F(RoomBundles, APackagedCopyThatDoesNotMatchIsDownloadedBeforeItIsReady) {
   docs.usePackage({{"pk_v2.zip", bundleFor("OLD_")}});
   ASSERT_TRUE(init({packaged}));
 
-  Listener ready(BingoMachineManager::kReadyToUse);
+  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse);
   room()->UpdateProgress();
   EXPECT_EQ(room()->getMachineStatus(), BingoMachines::kDownloading);
   testsupport::deliver();
@@ -387,7 +386,7 @@ TEST_F(RoomBundles, OnlyOneBundleDownloadsAtATime) {
   b.iconUrl = "/rooms/r2_icon.png";
   b = servedRoom(b);
   ASSERT_TRUE(init({a, b}));
-  Listener ready(BingoMachineManager::kReadyToUse);
+  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse);
   room(0)->UpdateProgress();
   room(1)->UpdateProgress();
   EXPECT_EQ(room(1)->getMachineStatus(), BingoMachines::kNeedsBundle);
@@ -404,7 +403,7 @@ TEST_F(RoomBundles, OnlyOneBundleDownloadsAtATime) {
 TEST_F(RoomBundles, StateAndProgressAreReadWhileTheDownloadThreadReports) {
   const Room beach = servedRoom(Room(), Serve::CutOnce);
   ASSERT_TRUE(init({beach}));
-  Listener ready(BingoMachineManager::kReadyToUse);
+  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse);
   room()->UpdateProgress();
   float lastProgress = 0;
   std::vector<int> states;
@@ -438,7 +437,7 @@ TEST_F(RoomBundles, RoomListsWithUnknownFieldsOrWithoutRoomsGetTheirPaths) {
     SCOPED_TRACE(c.what);
     restart();
     server.answer(BingoMachineManager::kConfigMethod, c.result);
-    Listener done(BingoMachineManager::kInitCompleted), failed(BingoMachineManager::kInitFailed);
+    testsupport::NotificationRecorder done(BingoMachineManager::kInitCompleted), failed(BingoMachineManager::kInitFailed);
     BingoMachineManager::GetInstance()->InitBingoMachineManager(server.base());
     ASSERT_TRUE(testsupport::pumpUntil([&] { return done.count() + failed.count() > 0; }));
     EXPECT_EQ(done.count(), c.completes ? 1u : 0u);
@@ -463,7 +462,7 @@ TEST_F(RoomBundles, BundleAndIconNamesThatLeaveTheirFolderAreNeverUsed) {
   evil.checksum = std::string(32, 'a');
   evil.iconChecksum = std::string(32, 'a');
   ASSERT_TRUE(init({evil}));
-  Listener gaveUp(BingoMachineManager::kDownloadGaveUp);
+  testsupport::NotificationRecorder gaveUp(BingoMachineManager::kDownloadGaveUp);
   room()->UpdateProgress();
   testsupport::pumpFor(100);
   EXPECT_EQ(gaveUp.count(), 1u);
@@ -482,7 +481,7 @@ TEST_F(RoomBundles, EnteringALobbyMakesItsIncludedRoomReadyForThisRunOnly) {
   included.assetUrl = "/rooms/island.zip";
   ASSERT_TRUE(init({lobby, included}));
   ASSERT_TRUE(room(0)->GetIfIsLobby());
-  Listener ready(BingoMachineManager::kReadyToUse), gaveUp(BingoMachineManager::kDownloadGaveUp);
+  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse), gaveUp(BingoMachineManager::kDownloadGaveUp);
   tapAndWait(room(0), ready, gaveUp);
   room(0)->UpdateProgress();  // enter
   EXPECT_EQ(room(1)->getMachineStatus(), BingoMachines::kReady);

@@ -27,7 +27,7 @@ const std::vector<std::string> kNames = {
 class WorldSession : public ::testing::Test {
  protected:
   testsupport::LocalWorld world;
-  Recorder rec{kNames};
+  testsupport::NotificationRecorder rec{kNames};
   QNDGVBGameManager* s = new QNDGVBGameManager();
 
   void SetUp() override {

@@ -39,7 +39,7 @@ const std::vector<std::string> kNames = {
 class Session : public ::testing::Test {
  protected:
   Peer peer;
-  Recorder rec{kNames};
+  testsupport::NotificationRecorder rec{kNames};
   QNDGVBGameManager* s = new QNDGVBGameManager();
 
   void SetUp() override { initialize(*s, "ZP_123"); }

@@ -30,7 +30,7 @@ const std::vector<std::string> kNames = {
 TEST(SessionTimers, OneConnectTimeoutAtATimeCancelledByTheConnectionAndThePingEvery90s) {
   MovedClock clock;
   Peer peer;
-  Recorder rec(kNames);
+  testsupport::NotificationRecorder rec(kNames);
   auto* s = new gvb::QNDGVBGameManager();
   s->Initialize("127.0.0.1", peer.port(), "HarlowTideBingo", "gildvane", "gildvanezone", "ZP_1",
                 gvb::BingoCurrencyEnergy);

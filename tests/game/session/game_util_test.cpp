@@ -201,7 +201,7 @@ TEST_F(SessionState, ApplicationEventsReachTheirHandlers) {
   int reloads = 0, failedPopups = 0;
   GameUtil::links().reloadGame = [&] { ++reloads; };
   GameUtil::links().showLoadingFailedPopup = [&] { ++failedPopups; };
-  testdata::Listener interrupted(GameUtil::kGameInterrupted);
+  testsupport::NotificationRecorder interrupted(GameUtil::kGameInterrupted);
 
   post("ZPLoadingEvents::GameResuming");
   post("ZPLoadingEvents::GameReloading");

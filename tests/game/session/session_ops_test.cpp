@@ -324,7 +324,7 @@ TEST_F(SessionOps, InventoryIconsDownloadIntoTheirFoldersAndBadNamesAreSkipped) 
                                    {"name":"a/b","roomImageURL":"/collectibles/ab.png"}],
                   "pirateAvatar":[{"id":"1","imageURL":"/avatars/av_1.png","fileSize":2}]})");
   GameUtil* s = GameUtil::GetInstance();
-  testdata::Listener done("DownloadManagerEvent::NoMoreFilesToDownload");
+  testsupport::NotificationRecorder done("DownloadManagerEvent::NoMoreFilesToDownload");
   s->DownloadInventryIcons();  // not socially logged in: no player icon
   ASSERT_TRUE(testsupport::pumpUntil([&] { return done.count() >= 1; }));
   EXPECT_EQ(docs.read("Assets/achievementIcons/a_1.png"), "AAA");

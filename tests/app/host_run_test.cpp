@@ -15,8 +15,8 @@
 
 #include <json/json.h>
 #include "DesktopHost.h"
-#include "HostRunner.h"
 #include "HostConfig.h"
+#include "HostRunner.h"
 #include "MouseTouches.h"
 #include "TestSupport.h"
 #include "WindowInput.h"
@@ -450,10 +450,10 @@ int whitePixels(const std::string& path, int x0, int y0, int x1, int y1) {
 
 // Probes on a 960 x 640 window (the 480 x 320 design area, two pixels a point).
 const std::vector<testsupport::ImageProbe> kSablewind = {{"background", 20, 20, 14, 38, 74},
-                                                          {"emblem", 440, 260, 240, 195, 80}};
+                                                         {"emblem", 440, 260, 240, 195, 80}};
 const std::vector<testsupport::ImageProbe> kCorvessa = {{"background", 20, 20, 60, 14, 47},
-                                                         {"diamond ring", 414, 208, 79, 209, 197},
-                                                         {"diamond centre", 480, 208, 60, 14, 47}};
+                                                        {"diamond ring", 414, 208, 79, 209, 197},
+                                                        {"diamond centre", 480, 208, 60, 14, 47}};
 
 TEST(HostRun, ShowsBothLogosThenTheExitPopupOnTheBackKey) {
   // The first logo shows for 40 updates, then the change to the second fades
@@ -504,8 +504,9 @@ TEST(HostRun, OkButtonQuitsThroughTheActivity) {
 TEST(HostRun, PausedTicksDrawNothingAndHoldTheLogo) {
   // Unpaused, frame 80 falls in the change between the logos; paused from
   // tick 5 to 50, the first logo has had too few updates to leave.
-  testsupport::HostRunResult run = runHost("at frame 5 pause\nat frame 50 resume\n",
-                              {"--frames", "80", "--screenshot", shotPath("paused_then_resumed")});
+  testsupport::HostRunResult run =
+      runHost("at frame 5 pause\nat frame 50 resume\n",
+              {"--frames", "80", "--screenshot", shotPath("paused_then_resumed")});
   ASSERT_EQ(run.status, 0) << run.output;
   expectImageProbes(shotPath("paused_then_resumed"), kSablewind, 960, 640);
 
@@ -536,7 +537,8 @@ TEST(HostRun, RefusesABadScriptAndAMissingPackage) {
   EXPECT_NE(noPackage.output.find("desktop: no application package at"), std::string::npos)
       << noPackage.output;
 
-  testsupport::HostRunResult late = runHost("", {"--frames", "5", "--screenshot-at", "9:" + shotPath("never")});
+  testsupport::HostRunResult late =
+      runHost("", {"--frames", "5", "--screenshot-at", "9:" + shotPath("never")});
   EXPECT_EQ(late.status, 1);
   EXPECT_NE(late.output.find("the run ended at frame 5, before frame 9"), std::string::npos) << late.output;
 }

@@ -96,9 +96,9 @@ TEST(StartupRun, LaunchToTheEndOfTheLoadingRoadAsAGuest) {
 
   expectImageProbes(shot("splash"), {{"first logo's sky", 20, 20, 11, 37, 72}});
   expectImageProbes(shot("login"),
-               {{"guest button", 300, 500, 235, 130, 25}, {"login button", 300, 380, 60, 95, 180}});
+                    {{"guest button", 300, 500, 235, 130, 25}, {"login button", 300, 380, 60, 95, 180}});
   expectImageProbes(shot("loading"), {{"bar filled at its left", 190, 480, 80, 210, 80},
-                                 {"bar empty at its right", 785, 480, 18, 8, 51}});
+                                      {"bar empty at its right", 785, 480, 18, 8, 51}});
 }
 
 TEST(StartupRun, AMethodFailingThreeTimesShowsTheRetryPopupAndTryAgainGoesOn) {

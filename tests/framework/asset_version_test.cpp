@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "FramePump.h"
-#include "NotificationRecorder.h"
 #include "FreshProcess.h"
+#include "NotificationRecorder.h"
 #include "TestSupport.h"
 #include "engine/String.h"
 #include "engine/Thread.h"
@@ -165,8 +165,10 @@ TEST_F(AssetVersions, CheckVersionFetchesNewerAssetsAndRecordsOnlyWhatArrived) {
   testsupport::LogCapture log;
   testsupport::NotificationRecorder watcher("kAssetDownloadCompleted");
   controller->CheckVersion(server);
-  ASSERT_TRUE(testsupport::pumpUntil([&] { return watcher.texts() == std::vector<std::string>{"room1.png", "kAllAssetDownloaded"}; }))
-      << watcher.texts().size() << " completions";
+  ASSERT_TRUE(testsupport::pumpUntil([&] {
+    return watcher.texts() == std::vector<std::string>{"room1.png", "kAllAssetDownloaded"};
+  })) << watcher.texts().size()
+      << " completions";
   EXPECT_TRUE(watcher.allOnMainThread());
 
   std::vector<std::string> fetched;

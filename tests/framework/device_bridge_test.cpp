@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "NotificationRecorder.h"
 #include "FreshProcess.h"
+#include "NotificationRecorder.h"
 #include "TestSupport.h"
 #include "engine/Thread.h"
 #include "framework/QNDActivityNatives.h"
@@ -266,8 +266,8 @@ TEST(HardwareKeys, NativesFromAJavaThreadAreHandledOnTheMainThread) {
   EXPECT_TRUE(watcher.entries().empty());  // nothing runs on the Java thread
 
   QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications();
-  EXPECT_EQ(watcher.names(), (std::vector<std::string>{quandor::kBackButtonNotification,
-                                                       quandor::kHomeButtonNotification,
-                                                       quandor::kBackButtonNotification}));
+  EXPECT_EQ(watcher.names(),
+            (std::vector<std::string>{quandor::kBackButtonNotification, quandor::kHomeButtonNotification,
+                                      quandor::kBackButtonNotification}));
   EXPECT_TRUE(watcher.allOnMainThread());
 }

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "NotificationRecorder.h"
 #include "LoopbackPeer.h"
+#include "NotificationRecorder.h"
 #include "TestSupport.h"
 #include "engine/Thread.h"
 #include "framework/QNDNotificationCenter.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "FramePump.h"
-#include "NotificationRecorder.h"
 #include "LoopbackPeer.h"
+#include "NotificationRecorder.h"
 #include "engine/Engine.h"
 #include "framework/QNDCurl.h"
 #include "framework/QNDHTTPClient.h"

@@ -166,8 +166,10 @@ TEST_F(JavaFakeTest, ACallFromAnotherThreadIsRecordedAndAnswered) {
 TEST_F(JavaFakeTest, TheBillingPresetAnswersWhichStoreItIsAndTakesItsStoresCalls) {
   for (bool amazon : {false, true}) {
     testsupport::BillingFake billing(amazon);
-    const std::string store = amazon ? testsupport::BillingFake::kAmazonClass : testsupport::BillingFake::kGoogleClass;
-    EXPECT_EQ(shell::callStaticBooleanMethod(testsupport::BillingFake::kUtilClass, "IsAmazonApp", "()Z"), amazon);
+    const std::string store =
+        amazon ? testsupport::BillingFake::kAmazonClass : testsupport::BillingFake::kGoogleClass;
+    EXPECT_EQ(shell::callStaticBooleanMethod(testsupport::BillingFake::kUtilClass, "IsAmazonApp", "()Z"),
+              amazon);
     EXPECT_EQ(billing.store.className(), store);
     bool found = false;
     shell::callStaticMethod(store, "MakePurchase", "(Ljava/lang/String;)V", {"gold"}, &found);
@@ -182,7 +184,8 @@ TEST_F(JavaFakeTest, ThePresetsRegisterEveryMethodTheyName) {
   testsupport::SocialFake social;
   testsupport::AdvertisingFake ads;
   testsupport::AnalyticsFake analytics;
-  EXPECT_TRUE(shell::JavaRegistry::has(testsupport::SocialFake::kClass, "OpenSessionWithAllowLoginUI", "(Z)Z"));
+  EXPECT_TRUE(
+      shell::JavaRegistry::has(testsupport::SocialFake::kClass, "OpenSessionWithAllowLoginUI", "(Z)Z"));
   EXPECT_TRUE(shell::JavaRegistry::has(testsupport::AdvertisingFake::kTapjoyClass, "LaunchOfferWall", "()V"));
   EXPECT_TRUE(shell::JavaRegistry::has(testsupport::AnalyticsFake::kKontagentClass, "LogEvent",
                                        testsupport::AnalyticsFake::kLogEvent.signature));

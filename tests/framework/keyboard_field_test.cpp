@@ -19,7 +19,6 @@ using quandor::QNDTextFieldTTF;
 
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans";
 
-
 // The keyboard's detach notices delivered so far (each without an object).
 std::vector<std::string> detaches(const testsupport::NotificationRecorder& watcher) {
   testsupport::deliver();

@@ -13,7 +13,6 @@ namespace {
 
 class ScreenManager : public ScreenTest {};
 
-
 bool onStack(quandor::QNDGameScreen* screen) {
   for (std::size_t i = 0; i < manager()->GetScreenCount(); ++i)
     if (manager()->GetScreenAtIndex(i) == screen) return true;

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "NotificationRecorder.h"
 #include "ErrorReportCapture.h"
 #include "GLTestSupport.h"
+#include "NotificationRecorder.h"
 #include "TestSupport.h"
 #include "display_test_support.h"
 #include "engine/ShaderProgram.h"

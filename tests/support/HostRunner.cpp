@@ -71,7 +71,8 @@ HostRunResult runHost(const HostRunOptions& options) {
   char buffer[4096];
   while (true) {
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+            .count();
     if (left <= 0) {
       run.timedOut = true;
       kill(pid, SIGKILL);
@@ -93,7 +94,8 @@ HostRunResult runHost(const HostRunOptions& options) {
   return run;
 }
 
-void expectImageProbes(const std::string& path, const std::vector<ImageProbe>& probes, int width, int height) {
+void expectImageProbes(const std::string& path, const std::vector<ImageProbe>& probes, int width,
+                       int height) {
   engine::Image image;
   std::string error;
   ASSERT_TRUE(engine::loadPNG(path, image, &error)) << path << ": " << error;

@@ -13,9 +13,9 @@
 namespace testsupport {
 
 struct HostRunOptions {
-  std::string program;  // the host's path (the tests' QND_DESKTOP_HOST)
-  std::string script;   // the event script's text; none when empty
-  std::string documents;  // the documents folder; a fresh one when empty
+  std::string program;            // the host's path (the tests' QND_DESKTOP_HOST)
+  std::string script;             // the event script's text; none when empty
+  std::string documents;          // the documents folder; a fresh one when empty
   std::vector<std::string> args;  // passed after "--headless --documents D [--script S]"
   // Called with each line of output (without its end of line) as it comes;
   // once it returns false it is not called again (the run goes on).

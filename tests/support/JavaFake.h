@@ -60,7 +60,8 @@ class JavaFake {
   // Removes the methods it registered, then stops the worker: answers that
   // have not started yet are dropped, one under way is waited for.
   ~JavaFake() {
-    for (const auto& [name, signature] : registered_) shell::JavaRegistry::remove(className(), name, signature);
+    for (const auto& [name, signature] : registered_)
+      shell::JavaRegistry::remove(className(), name, signature);
     {
       std::lock_guard<std::mutex> lock(state_->mutex);
       state_->stopping = true;
@@ -202,7 +203,9 @@ class JavaFake {
           return;
         }
         const JavaAnswers& a = answers[method];
-        fn = outcome == JavaOutcome::Success ? a.success : outcome == JavaOutcome::Cancel ? a.cancel : a.failure;
+        fn = outcome == JavaOutcome::Success  ? a.success
+             : outcome == JavaOutcome::Cancel ? a.cancel
+                                              : a.failure;
       }
       if (fn) post([fn, args] { fn(args); });
     }
@@ -260,7 +263,8 @@ struct BillingFake {
   static constexpr JavaMethod kMakePurchase{"MakePurchase", "(Ljava/lang/String;)V"};
   static constexpr JavaMethod kConsumePurchase{"ConsumePurchase", "(Ljava/lang/String;)V"};
 
-  explicit BillingFake(bool isAmazon = false) : util(kUtilClass), store(isAmazon ? kAmazonClass : kGoogleClass) {
+  explicit BillingFake(bool isAmazon = false)
+      : util(kUtilClass), store(isAmazon ? kAmazonClass : kGoogleClass) {
     util.returns(kIsAmazonApp, isAmazon);
     for (JavaMethod m : {kQueryProductDetails, kProductExist, kGetTitle, kGetDescription, kGetCurrencyCode,
                          kGetLocalPrice, kMakePurchase, kConsumePurchase})
@@ -282,8 +286,8 @@ struct SocialFake : JavaFake {
   static constexpr JavaMethod kGetAllAppRequests{"GetAllAppRequests", "()V"};
 
   SocialFake() : JavaFake(kClass) {
-    for (JavaMethod m : {kIsLoggedIn, kOpenSession, kCloseSession, kPopulateUserDetails, kPopulateFriendsDetails,
-                         kInvite, kGetAllAppRequests})
+    for (JavaMethod m : {kIsLoggedIn, kOpenSession, kCloseSession, kPopulateUserDetails,
+                         kPopulateFriendsDetails, kInvite, kGetAllAppRequests})
       returns(m);
   }
 };
@@ -300,7 +304,8 @@ struct AdvertisingFake {
   static constexpr JavaMethod kDisplayAd{"DisplayAd", "()V"};
   static constexpr JavaMethod kGetDeviceID{"GetDeviceID", "()Ljava/lang/String;"};
 
-  AdvertisingFake() : tapjoy(kTapjoyClass), appLovin(kAppLovinClass), adColony(kAdColonyClass), misc(kMiscClass) {
+  AdvertisingFake()
+      : tapjoy(kTapjoyClass), appLovin(kAppLovinClass), adColony(kAdColonyClass), misc(kMiscClass) {
     tapjoy.returns(kLaunchOfferWall);
     tapjoy.returns(kGetTapPoints);
     appLovin.returns(kDisplayInterstitial);
@@ -337,7 +342,8 @@ struct AnalyticsFake {
         gameFlurry(kGameFlurryClass),
         adjust(kAdjustClass),
         kontagent(kKontagentClass) {
-    for (JavaMethod m : {kStartSession, kSetUserID, kLogRevenueEvent, kLogCustomEvent}) publisherFlurry.returns(m);
+    for (JavaMethod m : {kStartSession, kSetUserID, kLogRevenueEvent, kLogCustomEvent})
+      publisherFlurry.returns(m);
     gameFlurry.returns(kLogRevenueEvent);
     for (JavaMethod m : {kStartSession, kTrackRevenue, kTrackEvent}) adjust.returns(m);
     for (JavaMethod m : {kSetAPIKey, kLogEvent}) kontagent.returns(m);

@@ -54,7 +54,8 @@ class NotificationRecorder {
       centre()->addObserver(w, ENGINE_OBJECT_HANDLER(Watch::heard), n);
     }
   }
-  explicit NotificationRecorder(const std::string& name) : NotificationRecorder(std::vector<std::string>{name}) {}
+  explicit NotificationRecorder(const std::string& name)
+      : NotificationRecorder(std::vector<std::string>{name}) {}
   ~NotificationRecorder() {
     for (Watch* w : watches_) {
       centre()->removeObserver(w, w->name);
@@ -118,7 +119,9 @@ class NotificationRecorder {
     NotificationRecorder* owner;
     std::string name;
   };
-  static quandor::QNDNotificationCenter* centre() { return quandor::QNDNotificationCenter::sharedNotificationCenter(); }
+  static quandor::QNDNotificationCenter* centre() {
+    return quandor::QNDNotificationCenter::sharedNotificationCenter();
+  }
 
   std::vector<Watch*> watches_;
   std::vector<Entry> entries_;

@@ -87,7 +87,9 @@ constexpr int kTimeoutScale = 1;
 #endif
 
 // A time-out of ms milliseconds, scaled by kTimeoutScale.
-inline std::chrono::milliseconds scaledTimeout(int ms) { return std::chrono::milliseconds(ms * kTimeoutScale); }
+inline std::chrono::milliseconds scaledTimeout(int ms) {
+  return std::chrono::milliseconds(ms * kTimeoutScale);
+}
 
 // Polls done() every 2 ms, without pumping anything, until it is true (true)
 // or the scaled time-out passes (false, after a last look). For conditions

@@ -107,7 +107,7 @@ TEST_F(CustomAssets, EnabledAssetsReplaceTheirArtAndDisabledOnesAreLeftAlone) {
   EXPECT_FALSE(docs.exists("Assets/CustomResource/cart.zip"));
   EXPECT_EQ(server.fetchesOf("/assets/custom/cart.zip"), 0);
   EXPECT_EQ(completed.texts(), (std::vector<std::string>{docs.path("Assets/CustomResource/lobbyBg.zip"),
-                                                       docs.path("Assets/CustomResource/badge.png")}));
+                                                         docs.path("Assets/CustomResource/badge.png")}));
 
   // Versions are kept as whole numbers, across a restart.
   restart();
@@ -186,7 +186,8 @@ TEST_F(CustomAssets, MismatchingOrCorruptFilesAreDroppedAfterThreeTriesWithoutBe
     std::filesystem::remove(docs.path("Assets/CustomResource/badge.png"));
     quandor::QNDUserDefaults::standardUserDefaults()->RemoveObjectForKey("badge");
     useRecords({{"bad", c.url, true, 1.0, c.hash}, {"badge", "custom/badge.png", true, 9.0, ""}});
-    testsupport::NotificationRecorder failed(CustomAssetsManager::kFailed), completed(CustomAssetsManager::kCompleted);
+    testsupport::NotificationRecorder failed(CustomAssetsManager::kFailed),
+        completed(CustomAssetsManager::kCompleted);
     runDownloads();
     const std::string name = std::filesystem::path(c.url).filename().string();
     EXPECT_EQ(server.fetchesOf(path) - before, 3);

@@ -65,7 +65,7 @@ TEST_F(DownloadQueues, FilesArriveOneAfterAnotherAtTheirPlacesAndTheEndIsAnnounc
   EXPECT_TRUE(queue->getRunning());
   ASSERT_TRUE(testsupport::pumpUntil([&] { return noMore.count() == 1; }));
   EXPECT_EQ(completed.texts(), (std::vector<std::string>{docs.path("Assets/achievementIcons/a.png"),
-                                                       docs.path("Assets/CollectibleRooms/b.png")}));
+                                                         docs.path("Assets/CollectibleRooms/b.png")}));
   EXPECT_EQ(docs.read("Assets/achievementIcons/a.png"), "AAA");
   EXPECT_EQ(docs.read("Assets/CollectibleRooms/b.png"), "BBBB");
   EXPECT_EQ(docs.read("Assets/achievementIcons/c.png"), "old");
@@ -184,7 +184,8 @@ TEST_F(DownloadQueues, TheCollectibleQueueRunsOnItsOwnWithItsOwnNames) {
   ASSERT_NE(static_cast<DownloadManager*>(collectibles), general);
   general->AddFilesToDownload(picture("g.png"), docs.path("Assets/p/g.png"));
   collectibles->AddFilesToDownload(picture("c.png"), docs.path("Assets/Collectibles/c.png"));
-  testsupport::NotificationRecorder generalDone(kCompleted), done("CollectibleDownloadManagerEvent::DownloadCompleted"),
+  testsupport::NotificationRecorder generalDone(kCompleted),
+      done("CollectibleDownloadManagerEvent::DownloadCompleted"),
       noMore("CollectibleDownloadManagerEvent::NoMoreFilesToDownload");
   general->PauseDownload();
   general->InitDownLoad();

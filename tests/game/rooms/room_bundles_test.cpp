@@ -133,7 +133,8 @@ class RoomBundles : public ::testing::Test {
   // Fetches the room list; true when "InitCompleted" arrived.
   bool init(const std::vector<Room>& rooms) {
     server.answer(BingoMachineManager::kConfigMethod, roomList(rooms));
-    testsupport::NotificationRecorder done(BingoMachineManager::kInitCompleted), failed(BingoMachineManager::kInitFailed);
+    testsupport::NotificationRecorder done(BingoMachineManager::kInitCompleted),
+        failed(BingoMachineManager::kInitFailed);
     BingoMachineManager::GetInstance()->InitBingoMachineManager(server.base());
     EXPECT_TRUE(testsupport::pumpUntil([&] { return done.count() + failed.count() > 0; }));
     return done.count() == 1 && failed.count() == 0;
@@ -141,7 +142,8 @@ class RoomBundles : public ::testing::Test {
   BingoMachines* room(int index = 0) { return BingoMachineManager::GetInstance()->GetMachineAtIndex(index); }
 
   // Taps the room and waits for it to leave the download (ready or given up).
-  void tapAndWait(BingoMachines* r, testsupport::NotificationRecorder& ready, testsupport::NotificationRecorder& gaveUp) {
+  void tapAndWait(BingoMachines* r, testsupport::NotificationRecorder& ready,
+                  testsupport::NotificationRecorder& gaveUp) {
     r->UpdateProgress();
     EXPECT_TRUE(testsupport::pumpUntil([&] { return ready.count() + gaveUp.count() > 0; }));
   }
@@ -169,8 +171,8 @@ TEST_F(RoomBundles, ABundleDownloadsVerifiesUnpacksAndItsStatePersistsAcrossARes
   EXPECT_EQ(r->getTournamentVO()->getName(), "Classic");
   EXPECT_EQ(r->getMachineStatus(), BingoMachines::kNeedsBundle);
 
-  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse), enter(BingoMachineManager::kEnterRoom),
-      gaveUp(BingoMachineManager::kDownloadGaveUp);
+  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse),
+      enter(BingoMachineManager::kEnterRoom), gaveUp(BingoMachineManager::kDownloadGaveUp);
   r->UpdateProgress();
   EXPECT_EQ(r->getMachineStatus(), BingoMachines::kDownloading);
   EXPECT_TRUE(BingoMachineManager::GetInstance()->getBusy());
@@ -288,7 +290,8 @@ TEST_F(RoomBundles, MissingTamperedOrCorruptBundlesAreRetriedTwiceThenLeftUninst
     r.checksum = c.checksum;
     r = servedRoom(r, c.mode, c.bytes);
     ASSERT_TRUE(init({r}));
-    testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse), gaveUp(BingoMachineManager::kDownloadGaveUp);
+    testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse),
+        gaveUp(BingoMachineManager::kDownloadGaveUp);
     tapAndWait(room(), ready, gaveUp);
     testsupport::pumpFor(100);
     EXPECT_EQ(ready.count(), 0u);
@@ -315,8 +318,8 @@ TEST_F(RoomBundles, MissingTamperedOrCorruptBundlesAreRetriedTwiceThenLeftUninst
 TEST_F(RoomBundles, ADownloadCutInTheMiddleResumesFromWhatArrived) {
   const Room beach = servedRoom(Room(), Serve::CutOnce);
   ASSERT_TRUE(init({beach}));
-  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse), gaveUp(BingoMachineManager::kDownloadGaveUp),
-      failed(BingoMachineManager::kDownloadFailed);
+  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse),
+      gaveUp(BingoMachineManager::kDownloadGaveUp), failed(BingoMachineManager::kDownloadFailed);
   tapAndWait(room(), ready, gaveUp);
   ASSERT_EQ(ready.count(), 1u);
   EXPECT_EQ(failed.count(), 1u);
@@ -437,7 +440,8 @@ TEST_F(RoomBundles, RoomListsWithUnknownFieldsOrWithoutRoomsGetTheirPaths) {
     SCOPED_TRACE(c.what);
     restart();
     server.answer(BingoMachineManager::kConfigMethod, c.result);
-    testsupport::NotificationRecorder done(BingoMachineManager::kInitCompleted), failed(BingoMachineManager::kInitFailed);
+    testsupport::NotificationRecorder done(BingoMachineManager::kInitCompleted),
+        failed(BingoMachineManager::kInitFailed);
     BingoMachineManager::GetInstance()->InitBingoMachineManager(server.base());
     ASSERT_TRUE(testsupport::pumpUntil([&] { return done.count() + failed.count() > 0; }));
     EXPECT_EQ(done.count(), c.completes ? 1u : 0u);
@@ -481,7 +485,8 @@ TEST_F(RoomBundles, EnteringALobbyMakesItsIncludedRoomReadyForThisRunOnly) {
   included.assetUrl = "/rooms/island.zip";
   ASSERT_TRUE(init({lobby, included}));
   ASSERT_TRUE(room(0)->GetIfIsLobby());
-  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse), gaveUp(BingoMachineManager::kDownloadGaveUp);
+  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse),
+      gaveUp(BingoMachineManager::kDownloadGaveUp);
   tapAndWait(room(0), ready, gaveUp);
   room(0)->UpdateProgress();  // enter
   EXPECT_EQ(room(1)->getMachineStatus(), BingoMachines::kReady);

@@ -171,8 +171,8 @@ TEST_F(WorldSession, ChatBetweenTwoPlayersInOneRoom) {
   ASSERT_TRUE(until([&] { return rec.count("QNDGVBGamePlayEventsOnCardSelectionSucess") == 1; }));
   ASSERT_TRUE(testsupport::pollUntil(both, [&] { return world.ledger("10203040")["energy"].asInt() == 5; }));
   other->DoRoomSelect(1, 1);
-  ASSERT_TRUE(
-      testsupport::pollUntil(both, [&] { return rec.count("QNDGVBGamePlayEventsOnCardSelectionSucess") == 2; }));
+  ASSERT_TRUE(testsupport::pollUntil(
+      both, [&] { return rec.count("QNDGVBGamePlayEventsOnCardSelectionSucess") == 2; }));
   ASSERT_TRUE(other->GetCurrentRoom() && s->GetCurrentRoom());
   EXPECT_EQ(other->GetCurrentRoom()->GetName(), s->GetCurrentRoom()->GetName());
   s->DoSendChatMessage("", "good luck");

@@ -47,7 +47,7 @@ TEST(SessionTimers, OneConnectTimeoutAtATimeCancelledByTheConnectionAndThePingEv
 
   // The new client's CONNECTION cancels the time-out that DoReconnect started.
   ASSERT_TRUE(testsupport::pollUntil([&] { frames(*s); },
-                                [&] { return rec.count("QNDGVBGamePlayEventsOnPlayerLoggedIn") == 1; }));
+                                     [&] { return rec.count("QNDGVBGamePlayEventsOnPlayerLoggedIn") == 1; }));
   EXPECT_EQ(s->getNetworkReconnect(), nullptr);
   clock.advance(21);
   EXPECT_EQ(rec.count("QNDGVBGamePlayEventsOnConnectionLost"), 1u);

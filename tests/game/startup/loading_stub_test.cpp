@@ -233,7 +233,8 @@ TEST_F(LoadingRoad, ReturnAfterAnHourResumesAndAfterAnHourAndASecondReloads) {
   for (const Case& c : {Case{3600, ZPLoadingStub::kGameResuming}, Case{3601, ZPLoadingStub::kGameReloading},
                         Case{0, ZPLoadingStub::kGameResuming}}) {
     SCOPED_TRACE(c.away);
-    testsupport::NotificationRecorder resuming(ZPLoadingStub::kGameResuming), reloading(ZPLoadingStub::kGameReloading);
+    testsupport::NotificationRecorder resuming(ZPLoadingStub::kGameResuming),
+        reloading(ZPLoadingStub::kGameReloading);
     {
       testsupport::ClockScope clock;
       stub()->applicationDidEnterBackground();

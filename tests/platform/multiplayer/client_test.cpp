@@ -18,8 +18,8 @@
 #include "multiplayer/Codec.h"
 
 using namespace mp;
-using testsupport::pollUntil;
 using mptest::ScriptedServer;
+using testsupport::pollUntil;
 
 namespace {
 

@@ -7,7 +7,6 @@
 // last: backend calls, the room list and the first room's download), with
 // their ratio.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "HostRunner.h"
 #include "LocalWorld.h"
 #include "TestSupport.h"
 
@@ -30,30 +30,28 @@ struct Timings {
 // Runs the host and notes when its log shows the first and last bar values
 // and the end of the road.
 Timings runOnce(testsupport::LocalWorld& world) {
-  testsupport::TempDir dir;
-  testsupport::writeFile(dir.file("script.txt"), "at frame 200 touch 300,500\n");
-  const std::string command =
-      std::string("'") + QND_DESKTOP_HOST + "' --headless --frames 1200 --documents '" + dir.file("docs") +
-      "' --backend '" + world.baseUrl() + "' --script '" + dir.file("script.txt") + "' 2>&1";
+  testsupport::HostRunOptions o;
+  o.program = QND_DESKTOP_HOST;
+  o.script = "at frame 200 touch 300,500\n";
+  o.args = {"--frames", "1200", "--backend", world.baseUrl()};
   Timings t;
   const Clock::time_point start = Clock::now();
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return t;
-  char line[8192];
   auto since = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-  while (fgets(line, sizeof line, pipe)) {
-    const std::string text = line;
-    if (text.find("startup: loading bar 0\n") != std::string::npos && t.firstBar < 0) t.firstBar = since();
-    if (text.find("startup: loading bar 1\n") != std::string::npos) t.lastBar = since();
-    if (text.find("ZPLoadingStub::LoadingUpdateCompleted") != std::string::npos && t.end < 0) {
+  // The rest of the run after the end of the road is not measured.
+  auto endsWith = [](const std::string& line, const std::string& tail) {
+    return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  // The rest of the run after the end of the road is not measured.
+  o.onLine = [&](const std::string& line) {
+    if (endsWith(line, "startup: loading bar 0") && t.firstBar < 0) t.firstBar = since();
+    if (endsWith(line, "startup: loading bar 1")) t.lastBar = since();
+    if (line.find("ZPLoadingStub::LoadingUpdateCompleted") != std::string::npos) {
       t.end = since();
-      break;
+      return false;
     }
-  }
-  // The rest of the run is not measured; let it finish.
-  while (fgets(line, sizeof line, pipe)) {
-  }
-  pclose(pipe);
+    return true;
+  };
+  testsupport::runHost(o);
   return t;
 }
 

@@ -177,7 +177,7 @@ TEST_F(AppEntry, AbsoluteTimeIsTheTimeOfDayInMilliseconds) {
 
 TEST_F(AppEntry, LaunchShowsTheTwoLogosInTurnAndSetsTheVolumesFromTheSoundSetting) {
   testsupport::TempDir docs;
-  shell::setPackagePath(QND_SCREENS_PACKAGE);
+  useSamplePackage();
   ASSERT_TRUE(shell::registerDesktopFileSaver(docs.path()));
   quandor::QNDFileSaverAdapter::ForgetDocumentsPath();
   quandor::QNDUserDefaults::discardForTesting();

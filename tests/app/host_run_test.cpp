@@ -16,6 +16,7 @@
 #include <json/json.h>
 #include "DesktopHost.h"
 #include "HostConfig.h"
+#include "HostRunner.h"
 #include "MouseTouches.h"
 #include "TestSupport.h"
 #include "WindowInput.h"
@@ -419,99 +420,53 @@ TEST_F(SamplePackage, FontParticlesMaskAndSoundsAreUsable) {
 // ---------------------------------------------------------------------------
 // Whole runs
 
-struct HostRunResult {
-  int status = -1;
-  std::string output;
-};
-
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 // Runs the host headless, unpaced, with its documents in a fresh folder.
-HostRunResult runHost(const std::string& script, const std::vector<std::string>& args) {
-  TempDir dir;
-  std::string command =
-      quoted(QND_DESKTOP_HOST) + " --headless --unpaced --documents " + quoted(dir.file("docs"));
-  if (!script.empty()) {
-    EXPECT_TRUE(writeFile(dir.file("script.txt"), script));
-    command += " --script " + quoted(dir.file("script.txt"));
-  }
-  for (const std::string& a : args) command += " " + quoted(a);
-  HostRunResult run;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
+testsupport::HostRunResult runHost(const std::string& script, const std::vector<std::string>& args) {
+  testsupport::HostRunOptions o;
+  o.program = QND_DESKTOP_HOST;
+  o.script = script;
+  o.args = {"--unpaced"};
+  o.args.insert(o.args.end(), args.begin(), args.end());
+  return testsupport::runHost(o);
 }
 
 std::string shotPath(const std::string& name) { return testOutputDir() + "/host_" + name + ".png"; }
 
-struct Rgb {
-  int r, g, b;
-};
-
-struct Probe {
-  const char* what;
-  int x, y;  // pixels, top row 0
-  Rgb want;
-};
-
-// Every probe within 40 of its colour on each channel (the art's gradients
-// and antialiasing move values a little; the colours below are far apart).
-void expectProbes(const std::string& path, const std::vector<Probe>& probes, int width = 960,
-                  int height = 640) {
-  engine::Image image;
-  std::string error;
-  ASSERT_TRUE(engine::loadPNG(path, image, &error)) << path << ": " << error;
-  ASSERT_EQ(image.width, width) << path;
-  ASSERT_EQ(image.height, height) << path;
-  for (const Probe& p : probes) {
-    const uint8_t* px = &image.rgba[(static_cast<size_t>(p.y) * image.width + p.x) * 4];
-    std::string got = std::to_string(px[0]) + "," + std::to_string(px[1]) + "," + std::to_string(px[2]);
-    EXPECT_NEAR(px[0], p.want.r, 40) << path << ": " << p.what << " is " << got;
-    EXPECT_NEAR(px[1], p.want.g, 40) << path << ": " << p.what << " is " << got;
-    EXPECT_NEAR(px[2], p.want.b, 40) << path << ": " << p.what << " is " << got;
-  }
-}
+using testsupport::expectImageProbes;
 
 // Probes on a 960 x 640 window (the 480 x 320 design area, two pixels a point).
-const Rgb kSablewindTop{14, 38, 74}, kGold{240, 195, 80}, kCorvessaTop{60, 14, 47}, kTeal{79, 209, 197};
-const std::vector<Probe> kSablewind = {{"background", 20, 20, kSablewindTop}, {"emblem", 440, 260, kGold}};
-const std::vector<Probe> kCorvessa = {{"background", 20, 20, kCorvessaTop},
-                                      {"diamond ring", 414, 208, kTeal},
-                                      {"diamond centre", 480, 208, {60, 14, 47}}};
+const std::vector<testsupport::ImageProbe> kSablewind = {{"background", 20, 20, 14, 38, 74},
+                                                         {"emblem", 440, 260, 240, 195, 80}};
+const std::vector<testsupport::ImageProbe> kCorvessa = {{"background", 20, 20, 60, 14, 47},
+                                                        {"diamond ring", 414, 208, 79, 209, 197},
+                                                        {"diamond centre", 480, 208, 60, 14, 47}};
 
 TEST(HostRun, ShowsBothLogosAndTheBackKeyOpensNoQuitPopupWhileLoading) {
   // The first logo shows for 40 updates, then the change to the second fades
   // out and in (25 frames each). Start-up loading is in progress from the
   // launch, so the back key opens nothing (the quit popup after loading is a
   // start-up run against the local world).
-  HostRunResult run =
+  testsupport::HostRunResult run =
       runHost("at frame 110 key back\n",
               {"--frames", "125", "--screenshot-at", "20:" + shotPath("splash_sablewind"), "--screenshot-at",
                "105:" + shotPath("splash_corvessa"), "--screenshot", shotPath("splash_after_back")});
   ASSERT_EQ(run.status, 0) << run.output;
-  expectProbes(shotPath("splash_sablewind"), kSablewind);
-  expectProbes(shotPath("splash_corvessa"), kCorvessa);
-  expectProbes(shotPath("splash_after_back"), kCorvessa);
+  expectImageProbes(shotPath("splash_sablewind"), kSablewind, 960, 640);
+  expectImageProbes(shotPath("splash_corvessa"), kCorvessa, 960, 640);
+  expectImageProbes(shotPath("splash_after_back"), kCorvessa, 960, 640);
   EXPECT_NE(run.output.find("desktop: frame 125 written"), std::string::npos) << run.output;
 }
 
 TEST(HostRun, PausedTicksDrawNothingAndHoldTheLogo) {
   // Unpaused, frame 80 falls in the change between the logos; paused from
   // tick 5 to 50, the first logo has had too few updates to leave.
-  HostRunResult run = runHost("at frame 5 pause\nat frame 50 resume\n",
-                              {"--frames", "80", "--screenshot", shotPath("paused_then_resumed")});
+  testsupport::HostRunResult run =
+      runHost("at frame 5 pause\nat frame 50 resume\n",
+              {"--frames", "80", "--screenshot", shotPath("paused_then_resumed")});
   ASSERT_EQ(run.status, 0) << run.output;
-  expectProbes(shotPath("paused_then_resumed"), kSablewind);
+  expectImageProbes(shotPath("paused_then_resumed"), kSablewind, 960, 640);
 
-  HostRunResult missed =
+  testsupport::HostRunResult missed =
       runHost("at frame 5 pause\n", {"--frames", "20", "--screenshot-at", "10:" + shotPath("never")});
   EXPECT_EQ(missed.status, 1);
   EXPECT_NE(missed.output.find("desktop: frame 10 was not drawn (paused)"), std::string::npos)
@@ -520,25 +475,26 @@ TEST(HostRun, PausedTicksDrawNothingAndHoldTheLogo) {
 
 TEST(HostRun, TallWindowUsesTheWideLayouts) {
   // 1136 x 640 picks the 568-point design area; centred objects move 44 points.
-  HostRunResult run =
+  testsupport::HostRunResult run =
       runHost("", {"--size", "1136x640", "--frames", "20", "--screenshot", shotPath("splash_tall")});
   ASSERT_EQ(run.status, 0) << run.output;
-  expectProbes(shotPath("splash_tall"), {{"background", 20, 20, kSablewindTop}, {"emblem", 528, 260, kGold}},
-               1136, 640);
+  expectImageProbes(shotPath("splash_tall"),
+                    {{"background", 20, 20, 14, 38, 74}, {"emblem", 528, 260, 240, 195, 80}}, 1136, 640);
 }
 
 TEST(HostRun, RefusesABadScriptAndAMissingPackage) {
-  HostRunResult bad = runHost("at frame 3 jump\n", {"--frames", "5"});
+  testsupport::HostRunResult bad = runHost("at frame 3 jump\n", {"--frames", "5"});
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.output.find("line 1: unknown event \"jump\""), std::string::npos) << bad.output;
 
   TempDir dir;
-  HostRunResult noPackage = runHost("", {"--frames", "5", "--package", dir.file("none.zip")});
+  testsupport::HostRunResult noPackage = runHost("", {"--frames", "5", "--package", dir.file("none.zip")});
   EXPECT_EQ(noPackage.status, 1);
   EXPECT_NE(noPackage.output.find("desktop: no application package at"), std::string::npos)
       << noPackage.output;
 
-  HostRunResult late = runHost("", {"--frames", "5", "--screenshot-at", "9:" + shotPath("never")});
+  testsupport::HostRunResult late =
+      runHost("", {"--frames", "5", "--screenshot-at", "9:" + shotPath("never")});
   EXPECT_EQ(late.status, 1);
   EXPECT_NE(late.output.find("the run ended at frame 5, before frame 9"), std::string::npos) << late.output;
 }

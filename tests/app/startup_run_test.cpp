@@ -8,13 +8,8 @@
 // (the road again); and a device offline at the first check, which waits.
 // Runs are paced at 60 frames a second, so backend replies (milliseconds)
 // arrive well within the frames the script leaves them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "HostRunner.h"
 #include "LocalWorld.h"
 #include "TestSupport.h"
 #include "engine/Image.h"
@@ -34,42 +30,25 @@ namespace {
 
 using testsupport::TempDir;
 using testsupport::testOutputDir;
-using testsupport::writeFile;
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
-
-struct HostRun {
-  int status = -1;
-  std::string output;
+// The host against the world, paced, with its loading bar's values.
+struct HostRun : testsupport::HostRunResult {
   std::vector<std::string> bar;  // "startup: loading bar V" values in order
-  int count(const std::string& text) const {
-    int n = 0;
-    for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++n;
-    return n;
-  }
 };
 
 HostRun runHost(testsupport::LocalWorld& world, const std::string& script, long long frames,
                 const std::vector<std::string>& shots = {}) {
-  TempDir dir;
-  EXPECT_TRUE(writeFile(dir.file("script.txt"), script));
-  std::string command = quoted(QND_DESKTOP_HOST) + " --headless --documents " + quoted(dir.file("docs")) +
-                        " --backend " + quoted(world.baseUrl()) + " --frames " + std::to_string(frames) +
-                        " --script " + quoted(dir.file("script.txt"));
-  for (const std::string& s : shots) command += " --screenshot-at " + quoted(s);
-  HostRun run;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::istringstream lines(run.output);
-  const std::string mark = "startup: loading bar ";
-  for (std::string line; std::getline(lines, line);) {
-    std::size_t at = line.find(mark);
-    if (at != std::string::npos) run.bar.push_back(line.substr(at + mark.size()));
+  testsupport::HostRunOptions o;
+  o.program = QND_DESKTOP_HOST;
+  o.script = script;
+  o.args = {"--backend", world.baseUrl(), "--frames", std::to_string(frames)};
+  for (const std::string& s : shots) {
+    o.args.push_back("--screenshot-at");
+    o.args.push_back(s);
   }
+  HostRun run;
+  static_cast<testsupport::HostRunResult&>(run) = testsupport::runHost(o);
+  run.bar = run.after("startup: loading bar ");
   return run;
 }
 
@@ -92,24 +71,7 @@ std::vector<std::string> methods(testsupport::LocalWorld& world) {
 
 std::string shot(const std::string& name) { return testOutputDir() + "/startup_" + name + ".png"; }
 
-struct Probe {
-  const char* what;
-  int x, y;
-  int r, g, b;
-};
-
-void expectProbes(const std::string& path, const std::vector<Probe>& probes) {
-  engine::Image image;
-  std::string error;
-  ASSERT_TRUE(engine::loadPNG(path, image, &error)) << path << ": " << error;
-  for (const Probe& p : probes) {
-    const uint8_t* px = &image.rgba[(static_cast<size_t>(p.y) * image.width + p.x) * 4];
-    const std::string got = std::to_string(px[0]) + "," + std::to_string(px[1]) + "," + std::to_string(px[2]);
-    EXPECT_NEAR(px[0], p.r, 40) << path << ": " << p.what << " is " << got;
-    EXPECT_NEAR(px[1], p.g, 40) << path << ": " << p.what << " is " << got;
-    EXPECT_NEAR(px[2], p.b, 40) << path << ": " << p.what << " is " << got;
-  }
-}
+using testsupport::expectImageProbes;
 
 // Near-white pixels in a rectangle: the question text of the popup.
 int whitePixels(const std::string& path, int x0, int y0, int x1, int y1) {
@@ -146,11 +108,11 @@ TEST(StartupRun, LaunchToTheEndOfTheLoadingRoadAsAGuest) {
   EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 5), road);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "GameData.getBingoMachineConfig"), 1);
 
-  expectProbes(shot("splash"), {{"first logo's sky", 20, 20, 11, 37, 72}});
-  expectProbes(shot("login"),
-               {{"guest button", 300, 500, 235, 130, 25}, {"login button", 300, 380, 60, 95, 180}});
-  expectProbes(shot("loading"), {{"bar filled at its left", 190, 480, 80, 210, 80},
-                                 {"bar empty at its right", 785, 480, 18, 8, 51}});
+  expectImageProbes(shot("splash"), {{"first logo's sky", 20, 20, 11, 37, 72}});
+  expectImageProbes(shot("login"),
+                    {{"guest button", 300, 500, 235, 130, 25}, {"login button", 300, 380, 60, 95, 180}});
+  expectImageProbes(shot("loading"), {{"bar filled at its left", 190, 480, 80, 210, 80},
+                                      {"bar empty at its right", 785, 480, 18, 8, 51}});
 }
 
 TEST(StartupRun, AMethodFailingThreeTimesShowsTheRetryPopupAndTryAgainGoesOn) {
@@ -160,7 +122,7 @@ TEST(StartupRun, AMethodFailingThreeTimesShowsTheRetryPopupAndTryAgainGoesOn) {
       runHost(world, std::string("at frame 260 ") + kPlayAsGuest + "\nat frame 600 " + kTryAgain + "\n", 1100,
               {"590:" + shot("retry_popup")});
   ASSERT_EQ(run.status, 0) << run.output;
-  expectProbes(shot("retry_popup"), {{"Try again", 330, 440, 80, 200, 80}});
+  expectImageProbes(shot("retry_popup"), {{"Try again", 330, 440, 80, 200, 80}});
   EXPECT_EQ(run.bar, oneLoad());
   EXPECT_EQ(run.count("ZPLoadingStub::LoadingUpdateCompleted"), 1) << "the road did not end";
   const std::vector<std::string> calls = methods(world);
@@ -216,7 +178,7 @@ TEST(StartupRun, AfterLoadingTheBackKeyOpensTheQuitPopupWhoseCloseAndOkWork) {
   EXPECT_EQ(run.count("ZPLoadingStub::LoadingUpdateCompleted"), 1) << "the road did not end";
   // The popup's red panel, its Ok and Close buttons, and the question in the
   // bitmap font.
-  expectProbes(shot("quit_popup"), {{"panel", 180, 480, 160, 38, 44},
+  expectImageProbes(shot("quit_popup"), {{"panel", 180, 480, 160, 38, 44},
                                     {"Ok button", 480, 430, 80, 200, 80},
                                     {"Close button", 768, 112, 255, 255, 255}});
   EXPECT_GT(whitePixels(shot("quit_popup"), 340, 230, 620, 370), 2000) << "no question text";
@@ -243,50 +205,6 @@ TEST(StartupRun, OfflineAtTheFirstCheckTheRoadGoesOnWhenTheNetworkReturns) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "User.getGameId"), 1);
 }
 
-// The local world program over an assets folder of the test's own, as a child.
-class WorldOverAssets {
- public:
-  explicit WorldOverAssets(const std::string& assets) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string db = dir_.file("world.sqlite");
-    std::vector<std::string> args = {QND_LOCALWORLD_PROGRAM, "--port", "0", "--db", db, "--assets", assets,
-                                     "--game-port",          "0"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn(&pid_, QND_LOCALWORLD_PROGRAM, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    FILE* in = fdopen(out[0], "r");
-    char line[256];
-    if (in && fgets(line, sizeof line, in)) {
-      const std::string text = line;
-      port_ = std::atoi(text.substr(text.rfind(':') + 1).c_str());
-    }
-    if (in) fclose(in);
-  }
-  ~WorldOverAssets() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  std::string log() const { return testsupport::readFile(log_); }
-  int port() const { return port_; }
-
- private:
-  TempDir dir_;
-  std::string log_ = dir_.file("world.log");
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
-
 TEST(StartupRun, AFirstRoomWhoseBundleNeverMatchesEndsInTheRetryPopupAfterBoundedTries) {
   TempDir assets;
   std::filesystem::copy(QND_WORLD_ASSETS, assets.path(), std::filesystem::copy_options::recursive);
@@ -295,25 +213,21 @@ TEST(StartupRun, AFirstRoomWhoseBundleNeverMatchesEndsInTheRetryPopupAfterBounde
   list["machines"][0]["assetChecksum"] = std::string(32, '0');
   ASSERT_FALSE(list["machines"][0]["isBundled"].asBool());
   std::ofstream(assets.file("rooms.json")) << list;
-  WorldOverAssets world(assets.path());
-  ASSERT_GT(world.port(), 0);
+  testsupport::LocalWorld world("", assets.path());
 
   TempDir dir;
-  ASSERT_TRUE(writeFile(dir.file("script.txt"), std::string("at frame 260 ") + kPlayAsGuest + "\n"));
-  const std::string command = quoted(QND_DESKTOP_HOST) + " --headless --frames 1000 --documents " +
-                              quoted(dir.file("docs")) + " --backend " + quoted(world.baseUrl()) +
-                              " --script " + quoted(dir.file("script.txt")) + " --screenshot " +
-                              quoted(shot("first_room_failed")) + " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  ASSERT_EQ(pclose(pipe), 0) << output;
+  testsupport::HostRunOptions o;
+  o.program = QND_DESKTOP_HOST;
+  o.documents = dir.file("docs");
+  o.script = std::string("at frame 260 ") + kPlayAsGuest + "\n";
+  o.args = {"--frames", "1000", "--backend", world.baseUrl(), "--screenshot", shot("first_room_failed")};
+  const testsupport::HostRunResult run = testsupport::runHost(o);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string& output = run.output;
 
   EXPECT_NE(output.find("ZPLoadingEvents::LoadingFailedPleaseRerty"), std::string::npos);
   EXPECT_EQ(output.find("ZPLoadingStub::LoadingUpdateCompleted"), std::string::npos);
-  expectProbes(shot("first_room_failed"), {{"Try again", 330, 440, 80, 200, 80}});
+  expectImageProbes(shot("first_room_failed"), {{"Try again", 330, 440, 80, 200, 80}});
   // Three starts of the step, each with the room's own three attempts, then no more.
   const std::string zip = list["machines"][0]["assetUrl"].asString();
   int downloads = 0;
@@ -329,19 +243,14 @@ TEST(StartupRun, AFirstRoomWhoseBundleNeverMatchesEndsInTheRetryPopupAfterBounde
 // run starts where the first left off.
 std::string runHostIn(testsupport::LocalWorld& world, const std::string& docs, const std::string& script,
                       long long frames) {
-  TempDir dir;
-  EXPECT_TRUE(writeFile(dir.file("script.txt"), script));
-  const std::string command = quoted(QND_DESKTOP_HOST) + " --headless --documents " + quoted(docs) +
-                              " --backend " + quoted(world.baseUrl()) + " --frames " +
-                              std::to_string(frames) + " --script " + quoted(dir.file("script.txt")) +
-                              " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  EXPECT_EQ(pclose(pipe), 0) << output;
-  return output;
+  testsupport::HostRunOptions o;
+  o.program = QND_DESKTOP_HOST;
+  o.script = script;
+  o.documents = docs;
+  o.args = {"--backend", world.baseUrl(), "--frames", std::to_string(frames)};
+  const testsupport::HostRunResult run = testsupport::runHost(o);
+  EXPECT_EQ(run.status, 0) << run.output;
+  return run.output;
 }
 
 std::vector<std::string> playersRead(testsupport::LocalWorld& world) {

@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "FramePump.h"
 #include "FreshProcess.h"
+#include "NotificationRecorder.h"
 #include "TestSupport.h"
 #include "engine/String.h"
 #include "engine/Thread.h"
@@ -33,33 +35,6 @@ using testsupport::writeFile;
 namespace {
 
 const char kFetchSignature[] = "(Ljava/lang/String;Ljava/lang/String;)V";
-
-// Collects what "kAssetDownloadCompleted" carries, on the main thread.
-class Watcher : public engine::Object {
- public:
-  Watcher() {
-    QNDNotificationCenter::sharedNotificationCenter()->addObserver(this, ENGINE_OBJECT_HANDLER(Watcher::Done),
-                                                                   "kAssetDownloadCompleted");
-  }
-  ~Watcher() override {
-    QNDNotificationCenter::sharedNotificationCenter()->removeObserver(this, "kAssetDownloadCompleted");
-  }
-  void Done(engine::Object* o) {
-    names.push_back(static_cast<engine::String*>(o)->text());
-    onMain = onMain && engine::isMainThread();
-  }
-  // Delivers notifications until "kAllAssetDownloaded" (bounded).
-  bool waitForAll() {
-    for (int i = 0; i < 2000; ++i) {
-      QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications();
-      if (!names.empty() && names.back() == "kAllAssetDownloaded") return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-  std::vector<std::string> names;
-  bool onMain = true;
-};
 
 Json::Value parse(const std::string& text) {
   Json::Value v;
@@ -188,12 +163,13 @@ TEST_F(AssetVersions, CheckVersionFetchesNewerAssetsAndRecordsOnlyWhatArrived) {
                        entry("room3", 9) + "," + entry("room4", 3) + "," + entry("../evil", 9) + "]}";
 
   testsupport::LogCapture log;
-  Watcher* watcher = new Watcher();
+  testsupport::NotificationRecorder watcher("kAssetDownloadCompleted");
   controller->CheckVersion(server);
-  ASSERT_TRUE(watcher->waitForAll());
-  EXPECT_EQ(watcher->names, (std::vector<std::string>{"room1.png", "kAllAssetDownloaded"}));
-  EXPECT_TRUE(watcher->onMain);
-  watcher->release();
+  ASSERT_TRUE(testsupport::pumpUntil([&] {
+    return watcher.texts() == std::vector<std::string>{"room1.png", "kAllAssetDownloaded"};
+  })) << watcher.texts().size()
+      << " completions";
+  EXPECT_TRUE(watcher.allOnMainThread());
 
   std::vector<std::string> fetched;
   for (const shell::JavaCall& c :

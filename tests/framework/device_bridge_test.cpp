@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FreshProcess.h"
+#include "NotificationRecorder.h"
 #include "TestSupport.h"
 #include "engine/Thread.h"
 #include "framework/QNDActivityNatives.h"
@@ -247,32 +248,12 @@ TEST_F(DeviceBridge, ContactPageGoesToTheBrandClass) {
   EXPECT_NE(calls[0].args.at(0).text().find("contact.html"), std::string::npos);
 }
 
-namespace {
-
-// Stands in for the screen stack: records which key arrived on which thread.
-class KeyWatcher : public engine::Object {
- public:
-  KeyWatcher() {
-    auto* centre = QNDNotificationCenter::sharedNotificationCenter();
-    centre->addObserver(this, ENGINE_OBJECT_HANDLER(KeyWatcher::Back), quandor::kBackButtonNotification);
-    centre->addObserver(this, ENGINE_OBJECT_HANDLER(KeyWatcher::Home), quandor::kHomeButtonNotification);
-  }
-  ~KeyWatcher() override {
-    auto* centre = QNDNotificationCenter::sharedNotificationCenter();
-    centre->removeObserver(this, quandor::kBackButtonNotification);
-    centre->removeObserver(this, quandor::kHomeButtonNotification);
-  }
-  void Back(engine::Object*) { keys.push_back(engine::isMainThread() ? "back on main" : "back elsewhere"); }
-  void Home(engine::Object*) { keys.push_back(engine::isMainThread() ? "home on main" : "home elsewhere"); }
-  std::vector<std::string> keys;
-};
-
-}  // namespace
-
 TEST(HardwareKeys, NativesFromAJavaThreadAreHandledOnTheMainThread) {
   engine::markMainThread();
   testsupport::LogCapture log;
-  KeyWatcher* watcher = new KeyWatcher();
+  // Stands in for the screen stack.
+  testsupport::NotificationRecorder watcher(
+      std::vector<std::string>{quandor::kBackButtonNotification, quandor::kHomeButtonNotification});
   jboolean taken = JNI_FALSE;
   std::thread java([&] {
     taken = Java_com_quandor_qndjavalib_QNDActivity_nativeHandleBackButton(nullptr, nullptr);
@@ -282,9 +263,11 @@ TEST(HardwareKeys, NativesFromAJavaThreadAreHandledOnTheMainThread) {
   java.join();
   EXPECT_EQ(taken, JNI_TRUE);
   EXPECT_TRUE(log.contains("back : nativeHandleBackButton"));
-  EXPECT_TRUE(watcher->keys.empty());  // nothing runs on the Java thread
+  EXPECT_TRUE(watcher.entries().empty());  // nothing runs on the Java thread
 
   QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications();
-  EXPECT_EQ(watcher->keys, (std::vector<std::string>{"back on main", "home on main", "back on main"}));
-  watcher->release();
+  EXPECT_EQ(watcher.names(),
+            (std::vector<std::string>{quandor::kBackButtonNotification, quandor::kHomeButtonNotification,
+                                      quandor::kBackButtonNotification}));
+  EXPECT_TRUE(watcher.allOnMainThread());
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "LoopbackPeer.h"
+#include "NotificationRecorder.h"
 #include "TestSupport.h"
 #include "engine/Thread.h"
 #include "framework/QNDNotificationCenter.h"
@@ -69,28 +70,8 @@ class Recorder : public quandor::RemoteDownloaderResponse {
   bool onMain_ = false;
 };
 
-// Counts "RemoteDownloader::RemoveUnwantedObjects", the last thing a worker posts.
-class EndWatcher : public engine::Object {
- public:
-  EndWatcher() {
-    QNDNotificationCenter::sharedNotificationCenter()->addObserver(
-        this, ENGINE_OBJECT_HANDLER(EndWatcher::Ended), "RemoteDownloader::RemoveUnwantedObjects");
-  }
-  ~EndWatcher() override {
-    QNDNotificationCenter::sharedNotificationCenter()->removeObserver(
-        this, "RemoteDownloader::RemoveUnwantedObjects");
-  }
-  void Ended(engine::Object* downloader) { ended.push_back(downloader); }
-  // Delivers notifications until a worker's end arrives (bounded).
-  bool waitForEnd() {
-    for (int i = 0; i < 4000 && ended.empty(); ++i) {
-      QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications();
-      if (ended.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return !ended.empty();
-  }
-  std::vector<engine::Object*> ended;
-};
+// The last thing a worker posts.
+const char kWorkerEnded[] = "RemoteDownloader::RemoveUnwantedObjects";
 
 struct Outcome {
   std::string report;  // "completed", "failed" or "" (none)
@@ -104,16 +85,14 @@ struct Outcome {
 struct Live {
   Live() {
     engine::markMainThread();
-    watcher = new EndWatcher();
     downloader = new RemoteDownloader(&recorder);
   }
   ~Live() {
-    EXPECT_TRUE(watcher->waitForEnd());
+    EXPECT_TRUE(watcher.waitFor(kWorkerEnded));
     if (downloader) downloader->release();
-    watcher->release();
   }
   Recorder recorder;
-  EndWatcher* watcher;
+  testsupport::NotificationRecorder watcher{kWorkerEnded};
   RemoteDownloader* downloader;
 };
 
@@ -126,8 +105,8 @@ Outcome download(const std::string& url, const std::string& path, bool resume, b
     live.downloader->setResumeDownload(resume);
     live.downloader->StartDownload(url, path, cacheBust);
     o.report = live.recorder.wait();
-    EXPECT_TRUE(live.watcher->waitForEnd());
-    EXPECT_EQ(live.watcher->ended, std::vector<engine::Object*>{live.downloader});
+    EXPECT_TRUE(live.watcher.waitFor(kWorkerEnded));
+    EXPECT_EQ(live.watcher.objects(kWorkerEnded), std::vector<engine::Object*>{live.downloader});
     EXPECT_FALSE(live.recorder.calledOnMainThread());
     EXPECT_EQ(live.recorder.reports().size(), 1u);
     if (!o.report.empty()) {
@@ -422,7 +401,7 @@ TEST(RemoteDownloader, AClearedDelegateIsNotCalled) {
   EXPECT_EQ(live.downloader->getResponseDelegate(), nullptr);
   live.downloader->release();  // the worker's own reference keeps the downloader alive
   live.downloader = nullptr;
-  EXPECT_TRUE(live.watcher->waitForEnd());
+  EXPECT_TRUE(live.watcher.waitFor(kWorkerEnded));
   EXPECT_TRUE(live.recorder.reports().empty());
 }
 

@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "FramePump.h"
 #include "LoopbackPeer.h"
+#include "NotificationRecorder.h"
 #include "engine/Engine.h"
 #include "framework/QNDCurl.h"
 #include "framework/QNDHTTPClient.h"
@@ -25,52 +27,28 @@ namespace http = testsupport::http;
 
 const char* const kName = "ZPInHouseAnalytics::Response";
 
-// Collects the texts posted under one notification name.
-class Receiver : public engine::Object {
- public:
-  Receiver() {
-    QNDNotificationCenter::sharedNotificationCenter()->addObserver(this, ENGINE_OBJECT_HANDLER(Receiver::got),
-                                                                   kName);
-  }
-  ~Receiver() override { QNDNotificationCenter::sharedNotificationCenter()->removeObserver(this, kName); }
-  void got(engine::Object* o) {
-    auto* s = dynamic_cast<engine::String*>(o);
-    texts.push_back(s ? s->text() : "<not a string>");
-  }
-  std::vector<std::string> texts;
-};
-
 class HttpClientTest : public ::testing::Test {
  protected:
   void SetUp() override { engine::markMainThread(); }
   void TearDown() override {
     EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000)) << "a post thread outlived its test";
-    frame();
-    receiver->release();
+    testsupport::deliver();
     quandor::QNDCurl::SetSecondLengthMs(1000);
     quandor::QNDCurl::SetMaxReplyBytes(32u << 20);
   }
-  static void frame() {
-    QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications();
-    engine::AutoreleasePool::instance().drain();
-  }
   // Posts body to url and returns the one text the notification carried.
   std::string post(const std::string& url, const std::string& body, const std::string& userAgent = "") {
-    const std::size_t before = receiver->texts.size();
+    const std::size_t before = receiver.count();
     QNDHTTPClient* client = QNDHTTPClient::SendDataToServer(url, userAgent, body, kName);
     client->release();  // the caller may let go at once: the thread keeps it
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (receiver->texts.size() == before && std::chrono::steady_clock::now() < until) {
-      frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    testsupport::pumpUntil([&] { return receiver.count() > before; });
     EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000));
-    frame();
-    EXPECT_EQ(receiver->texts.size(), before + 1) << "exactly one notification per post";
-    return receiver->texts.size() > before ? receiver->texts[before] : "<none>";
+    testsupport::deliver();
+    EXPECT_EQ(receiver.count(), before + 1) << "exactly one notification per post";
+    return receiver.count() > before ? receiver.texts()[before] : "<none>";
   }
 
-  Receiver* receiver = new Receiver();
+  testsupport::NotificationRecorder receiver{kName};
 };
 
 TEST_F(HttpClientTest, PostsTheBodyUnchangedAndDeliversTheReply) {
@@ -136,13 +114,9 @@ TEST_F(HttpClientTest, ClientKeptByItsCallerReportsItsResult) {
   LoopbackPeer peer(PeerScript().delayMs(50).send(http::response(200, "ok")));
   QNDHTTPClient* client = QNDHTTPClient::SendDataToServer(peer.url(), "a=1", kName);
   EXPECT_EQ(client->getNotificationName(), kName);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (receiver->texts.empty() && std::chrono::steady_clock::now() < until) {
-    frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_EQ(receiver->texts.size(), 1u);
-  EXPECT_EQ(receiver->texts[0], "ok");
+  receiver.waitFor(kName);
+  ASSERT_EQ(receiver.count(), 1u);
+  EXPECT_EQ(receiver.texts()[0], "ok");
   EXPECT_EQ(client->getResult(), 0);
   client->release();
 }

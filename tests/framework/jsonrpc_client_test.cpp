@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "FramePump.h"
 #include "LoopbackPeer.h"
 #include "TestSupport.h"
 #include "engine/Engine.h"
@@ -63,32 +64,12 @@ class JsonRpcClientTest : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000)) << "a request thread outlived its test";
-    pumpFor(0);
+    testsupport::pumpFor(0);
     target->release();
     engine::AutoreleasePool::instance().drain();
     quandor::QNDCurl::SetSecondLengthMs(1000);
     quandor::QNDCurl::SetMaxReplyBytes(32u << 20);
     networking::setInitFailsForTesting(false);
-  }
-
-  // One frame's delivery and pool drain.
-  static void frame() {
-    quandor::QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications();
-    engine::AutoreleasePool::instance().drain();
-  }
-  // Runs frames until done() or timeoutMs pass; true when done.
-  static bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < until) {
-      frame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    frame();
-    return done();
-  }
-  static void pumpFor(int ms) {
-    pumpUntil([] { return false; }, ms);
   }
 
   template <class... Args>
@@ -101,9 +82,9 @@ class JsonRpcClientTest : public ::testing::Test {
                              int waitMs = 20000) {
     const std::size_t before = target->calls.size();
     callWithArgs(url, "Test.method", args);
-    EXPECT_TRUE(pumpUntil([&] { return target->calls.size() > before; }, waitMs));
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return target->calls.size() > before; }, waitMs));
     EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(waitMs));
-    pumpFor(20);  // a second callback would show up here
+    testsupport::pumpFor(20);  // a second callback would show up here
     EXPECT_EQ(target->calls.size(), before + 1) << "exactly one callback per call";
     return target->calls.size() > before ? target->calls[before] : Recorder::Call{false, "<none>"};
   }
@@ -168,7 +149,7 @@ TEST_F(JsonRpcClientTest, ServerUrlIsTheClientsAndHashedArgumentsAreSigned) {
   JSONRPCClient::CallServerMethodWithParams(target, ENGINE_OBJECT_HANDLER(Recorder::onSuccess), target,
                                             ENGINE_OBJECT_HANDLER(Recorder::onFailure), "User.getData",
                                             std::string("abc"), "12", "__null__");
-  ASSERT_TRUE(pumpUntil([&] { return target->calls.size() == 1; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return target->calls.size() == 1; }));
   EXPECT_EQ(peer.requests()[0].body,
             "{\"id\":1,\"jsonrpc\":\"2.0\",\"method\":\"User.getData\",\"params\":[\"abc\",12,null]}\n");
 
@@ -176,7 +157,7 @@ TEST_F(JsonRpcClientTest, ServerUrlIsTheClientsAndHashedArgumentsAreSigned) {
   JSONRPCClient::CallServerMethodWithHashing(target, ENGINE_OBJECT_HANDLER(Recorder::onSuccess), target,
                                              ENGINE_OBJECT_HANDLER(Recorder::onFailure), "k", 3,
                                              "User.setData", "{\"a\":1}", "5", "__null__");
-  ASSERT_TRUE(pumpUntil([&] { return target->calls.size() == 2; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return target->calls.size() == 2; }));
   // md5("{\"a\":1}|3|k")
   const std::string digest = MD5::digestString("{\"a\":1}|3|k");
   EXPECT_EQ(peer.requests()[1].body,
@@ -288,9 +269,9 @@ TEST_F(JsonRpcClientTest, MethodInFlightIsDroppedWithNeitherCallback) {
                                          "2", "__null__");
   EXPECT_TRUE(quandor::QNDDataConnectionContainer::sharedQNDDataConnections()->CheckCurrentQNDDataConnections(
       "User.getData"));
-  ASSERT_TRUE(pumpUntil([&] { return !target->calls.empty(); }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return !target->calls.empty(); }));
   ASSERT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(5000));
-  pumpFor(100);
+  testsupport::pumpFor(100);
   EXPECT_EQ(peer.requestCount(), 1u);
   ASSERT_EQ(target->calls.size(), 1u);
   EXPECT_EQ(target->calls[0].object, "first");
@@ -304,7 +285,7 @@ TEST_F(JsonRpcClientTest, MethodInFlightIsDroppedWithNeitherCallback) {
   LoopbackPeer quick(PeerScript::http(200, "{\"result\":2}"));
   call(peer.url(), "User.getData", "__null__");
   call(quick.url(), "User.other", "__null__");
-  ASSERT_TRUE(pumpUntil([&] { return target->calls.size() == 3; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return target->calls.size() == 3; }));
   EXPECT_EQ(target->calls[1].object, "2");  // the quick one answered first
 }
 
@@ -317,9 +298,9 @@ TEST_F(JsonRpcClientTest, CallingAgainFromTheSuccessCallbackSendsANewRequest) {
     if (again-- > 0) call(peer.url(), "Test.again", "__null__");
   };
   call(peer.url(), "Test.again", "__null__");
-  ASSERT_TRUE(pumpUntil([&] { return target->calls.size() == 2; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return target->calls.size() == 2; }));
   ASSERT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(5000));
-  pumpFor(50);
+  testsupport::pumpFor(50);
   EXPECT_EQ(peer.requestCount(), 2u);
   ASSERT_EQ(target->calls.size(), 2u);
   EXPECT_EQ(target->calls[0].object, "0");
@@ -344,7 +325,7 @@ TEST_F(JsonRpcClientTest, TargetReleasedByItsOwnerLivesUntilItsReply) {
                                          "__null__");
   mortal->release();  // the popup closes
   EXPECT_EQ(deaths, 0);
-  ASSERT_TRUE(pumpUntil([&] { return deaths == 1; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return deaths == 1; }));
   EXPECT_TRUE(called);
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "FramePump.h"
+#include "NotificationRecorder.h"
 #include "TestSupport.h"
 #include "engine/AutoreleasePool.h"
 #include "engine/TextInput.h"
@@ -17,29 +19,11 @@ using quandor::QNDTextFieldTTF;
 
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans";
 
-// Counts "KEY_BOARD_DETACHED" deliveries.
-class DetachWatcher : public engine::Object {
- public:
-  DetachWatcher() {
-    centre()->ProcessFiredNotifications();  // nothing left from before
-    centre()->addObserver(this, ENGINE_OBJECT_HANDLER(DetachWatcher::onDetached), "KEY_BOARD_DETACHED");
-  }
-  ~DetachWatcher() override { centre()->removeObserver(this, "KEY_BOARD_DETACHED"); }
-  int delivered() {
-    centre()->ProcessFiredNotifications();
-    return count_;
-  }
-
- private:
-  static quandor::QNDNotificationCenter* centre() {
-    return quandor::QNDNotificationCenter::sharedNotificationCenter();
-  }
-  void onDetached(engine::Object* object) {
-    EXPECT_EQ(object, nullptr);
-    ++count_;
-  }
-  int count_ = 0;
-};
+// The keyboard's detach notices delivered so far (each without an object).
+std::vector<std::string> detaches(const testsupport::NotificationRecorder& watcher) {
+  testsupport::deliver();
+  return watcher.texts();
+}
 
 // A listener that records what it is asked and answers as told.
 class Listener : public QNDTextFieldDelegate {
@@ -140,7 +124,8 @@ TEST_F(KeyboardField, PlaceholderShowsWhileTheTextIsEmpty) {
 }
 
 TEST_F(KeyboardField, LineFeedEndsThePieceAndClosesTheKeyboard) {
-  DetachWatcher watcher;
+  testsupport::deliver();  // nothing left from before
+  testsupport::NotificationRecorder watcher("KEY_BOARD_DETACHED");
   ASSERT_TRUE(field_->attachWithKeyboard());
   ASSERT_TRUE(keyboardOpen());
   type("two words\nlost");
@@ -148,7 +133,7 @@ TEST_F(KeyboardField, LineFeedEndsThePieceAndClosesTheKeyboard) {
   EXPECT_EQ(field_->getCharCount(), 9);
   EXPECT_FALSE(field_->isAttached());
   EXPECT_FALSE(engine::SystemKeyboard::instance().isShown());
-  EXPECT_EQ(watcher.delivered(), 1);
+  EXPECT_EQ(detaches(watcher), std::vector<std::string>{""});
 
   // A bare line feed inserts nothing and closes again.
   ASSERT_TRUE(field_->attachWithKeyboard());
@@ -202,7 +187,8 @@ TEST_F(KeyboardField, ListenerVetoes) {
 }
 
 TEST_F(KeyboardField, TouchesOpenAndCloseTheKeyboard) {
-  DetachWatcher watcher;
+  testsupport::deliver();  // nothing left from before
+  testsupport::NotificationRecorder watcher("KEY_BOARD_DETACHED");
   EXPECT_TRUE(field_->HandleTouchEnd(50, 20));
   EXPECT_TRUE(keyboardOpen());
   EXPECT_TRUE(field_->HandleTouchEnd(110, 30));  // edges belong to the field
@@ -216,17 +202,18 @@ TEST_F(KeyboardField, TouchesOpenAndCloseTheKeyboard) {
   EXPECT_FALSE(field_->HandleTouchEnd(200, 20));
   EXPECT_FALSE(field_->isAttached());
   EXPECT_FALSE(engine::SystemKeyboard::instance().isShown());
-  EXPECT_EQ(watcher.delivered(), 1);
+  EXPECT_EQ(detaches(watcher), std::vector<std::string>{""});
   EXPECT_FALSE(field_->HandleTouchEnd(5, 5));  // already closed: nothing more posted
-  EXPECT_EQ(watcher.delivered(), 1);
+  EXPECT_EQ(detaches(watcher), std::vector<std::string>{""});
 }
 
 TEST_F(KeyboardField, ClosingTheSystemKeyboardPostsDetached) {
-  DetachWatcher watcher;
+  testsupport::deliver();  // nothing left from before
+  testsupport::NotificationRecorder watcher("KEY_BOARD_DETACHED");
   ASSERT_TRUE(field_->attachWithKeyboard());
   engine::SystemKeyboard::instance().hostClosed();
   EXPECT_FALSE(engine::SystemKeyboard::instance().isShown());
-  EXPECT_EQ(watcher.delivered(), 1);
+  EXPECT_EQ(detaches(watcher), std::vector<std::string>{""});
 }
 
 TEST_F(KeyboardField, MalformedTextIsDeletedWithoutLeavingIt) {

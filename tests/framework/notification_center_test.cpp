@@ -30,8 +30,8 @@ std::string describe(engine::Object* o) {
 
 // A target that records each call as "<tag>.<handler>:<object>" into a shared list,
 // and can run an extra action from inside its callback.
-struct Recorder : engine::Object {
-  Recorder(std::string t, std::vector<std::string>* out) : tag(std::move(t)), calls(out) {}
+struct Observer : engine::Object {
+  Observer(std::string t, std::vector<std::string>* out) : tag(std::move(t)), calls(out) {}
   void first(engine::Object* o) {
     calls->push_back(tag + ".first:" + describe(o));
     if (action) action(o);
@@ -42,8 +42,8 @@ struct Recorder : engine::Object {
   std::function<void(engine::Object*)> action;
 };
 
-const engine::ObjectHandler kFirst = ENGINE_OBJECT_HANDLER(Recorder::first);
-const engine::ObjectHandler kSecond = ENGINE_OBJECT_HANDLER(Recorder::second);
+const engine::ObjectHandler kFirst = ENGINE_OBJECT_HANDLER(Observer::first);
+const engine::ObjectHandler kSecond = ENGINE_OBJECT_HANDLER(Observer::second);
 
 // Counts destructions.
 struct Probe : engine::Object {
@@ -61,13 +61,13 @@ class NotificationCentre : public ::testing::Test {
   void TearDown() override {
     for (auto& [target, name] : registered_) centre().removeObserver(target, name);
     centre().ProcessFiredNotifications();
-    for (Recorder* r : owned_) r->release();
+    for (Observer* r : owned_) r->release();
   }
-  Recorder* recorder(const std::string& tag) {
-    owned_.push_back(new Recorder(tag, &calls_));
+  Observer* recorder(const std::string& tag) {
+    owned_.push_back(new Observer(tag, &calls_));
     return owned_.back();
   }
-  void observe(Recorder* r, engine::ObjectHandler h, const std::string& name, engine::Object* def = nullptr) {
+  void observe(Observer* r, engine::ObjectHandler h, const std::string& name, engine::Object* def = nullptr) {
     centre().addObserver(r, h, name, def);
     registered_.emplace_back(r, name);
   }
@@ -75,13 +75,13 @@ class NotificationCentre : public ::testing::Test {
 
   testsupport::LogCapture quiet_;  // each delivery logs a line; keep them off the console
   std::vector<std::string> calls_;
-  std::vector<Recorder*> owned_;
-  std::vector<std::pair<Recorder*, std::string>> registered_;
+  std::vector<Observer*> owned_;
+  std::vector<std::pair<Observer*, std::string>> registered_;
 };
 
 TEST_F(NotificationCentre, RegistrationRules) {
-  Recorder* a = recorder("a");
-  Recorder* b = recorder("b");
+  Observer* a = recorder("a");
+  Observer* b = recorder("b");
   auto* defA = text("defA");
   auto* defOther = text("defOther");
   observe(a, kFirst, "Reg.one", defA);
@@ -110,7 +110,7 @@ TEST_F(NotificationCentre, RegistrationRules) {
 }
 
 TEST_F(NotificationCentre, NamesAreExactAndUnobservedNamesAreDropped) {
-  Recorder* a = recorder("a");
+  Observer* a = recorder("a");
   observe(a, kFirst, "Exact.Name");
   std::atomic<int> deaths{0};
   auto* probe = new Probe(&deaths);
@@ -127,7 +127,7 @@ TEST_F(NotificationCentre, PostedObjectIsKeptUntilDeliveredThenReleased) {
   std::atomic<int> deaths{0};
   auto* probe = new Probe(&deaths);
   int seenAlive = -1;
-  Recorder* a = recorder("a");
+  Observer* a = recorder("a");
   a->action = [&](engine::Object* o) { seenAlive = deaths.load() == 0 && o == probe; };
   observe(a, kFirst, "Keep.Object");
   centre().postNotification("Keep.Object", probe, false);
@@ -139,8 +139,8 @@ TEST_F(NotificationCentre, PostedObjectIsKeptUntilDeliveredThenReleased) {
 }
 
 TEST_F(NotificationCentre, PostDuringDeliveryWaitsForNextDelivery) {
-  Recorder* a = recorder("a");
-  Recorder* b = recorder("b");
+  Observer* a = recorder("a");
+  Observer* b = recorder("b");
   observe(b, kFirst, "During.Second");
   a->action = [](engine::Object*) {
     centre().postNotification("During.Second", engine::String::create("late"), false);
@@ -161,27 +161,27 @@ TEST_F(NotificationCentre, RegistrationChangesDuringDelivery) {
   struct Case {
     const char* what;
     // Runs inside a's callback on the first delivery; c is not registered at the start.
-    std::function<void(Recorder* a, Recorder* b, Recorder* c, const std::string& name)> change;
+    std::function<void(Observer* a, Observer* b, Observer* c, const std::string& name)> change;
     std::vector<std::string> firstDelivery;
     std::vector<std::string> secondDelivery;
   };
   const std::vector<Case> cases = {
       {"a removes itself",
-       [](Recorder* a, Recorder*, Recorder*, const std::string& n) { centre().removeObserver(a, n); },
+       [](Observer* a, Observer*, Observer*, const std::string& n) { centre().removeObserver(a, n); },
        {"a.first:1", "b.first:1"},
        {"b.first:2"}},
       {"a removes b, who has not been called yet",
-       [](Recorder*, Recorder* b, Recorder*, const std::string& n) { centre().removeObserver(b, n); },
+       [](Observer*, Observer* b, Observer*, const std::string& n) { centre().removeObserver(b, n); },
        {"a.first:1"},
        {"a.first:2"}},
       {"a registers c: c gets only later notifications",
-       [](Recorder*, Recorder*, Recorder* c, const std::string& n) {
+       [](Observer*, Observer*, Observer* c, const std::string& n) {
          centre().addObserver(c, kSecond, n, nullptr);
        },
        {"a.first:1", "b.first:1"},
        {"a.first:2", "b.first:2", "c.second:2"}},
       {"a removes itself and registers again: the new registration waits",
-       [](Recorder* a, Recorder*, Recorder*, const std::string& n) {
+       [](Observer* a, Observer*, Observer*, const std::string& n) {
          centre().removeObserver(a, n);
          centre().addObserver(a, kSecond, n, nullptr);
        },
@@ -192,9 +192,9 @@ TEST_F(NotificationCentre, RegistrationChangesDuringDelivery) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string name = "Change." + std::to_string(index++);
-    Recorder* a = recorder("a");
-    Recorder* b = recorder("b");
-    Recorder* extra = recorder("c");
+    Observer* a = recorder("a");
+    Observer* b = recorder("b");
+    Observer* extra = recorder("c");
     observe(a, kFirst, name);
     observe(b, kFirst, name);
     registered_.emplace_back(extra, name);
@@ -216,7 +216,7 @@ TEST_F(NotificationCentre, RegistrationChangesDuringDelivery) {
 }
 
 TEST_F(NotificationCentre, DropPendingReplacesOnlyTheEarliestOfItsName) {
-  Recorder* a = recorder("a");
+  Observer* a = recorder("a");
   observe(a, kFirst, "Drop.A");
   observe(a, kFirst, "Drop.B");
   // A1 B1 A2, then A3 with drop-pending: A1 goes, A3 joins the end.
@@ -234,8 +234,8 @@ TEST_F(NotificationCentre, DropPendingReplacesOnlyTheEarliestOfItsName) {
 }
 
 TEST_F(NotificationCentre, LogsEachDeliveryAndEachRegistrationExaminedOnRemove) {
-  Recorder* a = recorder("a");
-  Recorder* b = recorder("b");
+  Observer* a = recorder("a");
+  Observer* b = recorder("b");
   observe(a, kFirst, "Log.Name");
   observe(b, kFirst, "Log.Name");
   testsupport::LogCapture capture;
@@ -250,7 +250,7 @@ TEST_F(NotificationCentre, LogsEachDeliveryAndEachRegistrationExaminedOnRemove) 
 
 TEST_F(NotificationCentre, DeliveryOffTheMainThreadDeliversNothing) {
   if (engine::kThreadChecks) GTEST_SKIP() << "a checked build aborts on this call instead";
-  Recorder* a = recorder("a");
+  Observer* a = recorder("a");
   observe(a, kFirst, "OffMain");
   centre().postNotification("OffMain", text("kept"), false);
   std::thread([] { centre().ProcessFiredNotifications(); }).join();

@@ -13,20 +13,10 @@ namespace {
 
 class ScreenManager : public ScreenTest {};
 
-RecordingScreen* push(const std::string& name) {
-  auto* s = new RecordingScreen(name);
-  manager()->AddScreen(s);
-  return s;
-}
-
 bool onStack(quandor::QNDGameScreen* screen) {
   for (std::size_t i = 0; i < manager()->GetScreenCount(); ++i)
     if (manager()->GetScreenAtIndex(i) == screen) return true;
   return false;
-}
-
-void frames(int n) {
-  for (int i = 0; i < n; ++i) frame();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "ErrorReportCapture.h"
 #include "GLTestSupport.h"
+#include "NotificationRecorder.h"
 #include "TestSupport.h"
 #include "display_test_support.h"
 #include "engine/ShaderProgram.h"
@@ -216,12 +217,6 @@ TEST_F(TextureCache, PackagedImagesLoadFromThePackage) {
   shell::setPackagePath(previous);
 }
 
-// Observes the notification the cache posts once a half-size copy was made.
-struct ShaderResetListener : engine::Object {
-  void reset(engine::Object*) { ++resets; }
-  int resets = 0;
-};
-
 // Generated half-size copies are switched off in the game; switched on, a
 // plain display gets a copy of the packaged HD image made in the documents
 // folder, loaded under the copy's name.
@@ -242,9 +237,8 @@ TEST_F(TextureCache, HalfSizeCopiesOfHdImagesForPlainDisplays) {
   shell::setPackagePath(zipPath);
   quandor::EngineUtils* e = quandor::EngineUtils::GetInstance();
   e->setAutoNonRetinaTextureSupport(true);
-  ShaderResetListener listener;
+  testsupport::NotificationRecorder listener("ResetShader");  // posted once a half-size copy was made
   auto* centre = quandor::QNDNotificationCenter::sharedNotificationCenter();
-  centre->addObserver(&listener, ENGINE_OBJECT_HANDLER(ShaderResetListener::reset), "ResetShader");
 
   testsupport::LogCapture log;
   QNDTexture2D* copy = QNDTextureCache::LoadTexture("Art/Star", false, "png");
@@ -261,7 +255,7 @@ TEST_F(TextureCache, HalfSizeCopiesOfHdImagesForPlainDisplays) {
   // The shaders are reset over the next two deliveries.
   centre->ProcessFiredNotifications();
   centre->ProcessFiredNotifications();
-  EXPECT_EQ(listener.resets, 1);
+  EXPECT_EQ(listener.count(), 1u);
 
   // A second load, with the copy present, reuses it.
   log.clear();
@@ -273,7 +267,6 @@ TEST_F(TextureCache, HalfSizeCopiesOfHdImagesForPlainDisplays) {
   QNDTexture2D* original = QNDTextureCache::LoadTexture("Art/Star-hd", true, "png");
   EXPECT_EQ(original, copy);  // the same base name: the cache keys both as "Star"
 
-  centre->removeObserver(&listener, "ResetShader");
   e->setAutoNonRetinaTextureSupport(false);
   shell::setPackagePath(previous);
   quandor::QNDUserDefaults::discardForTesting();

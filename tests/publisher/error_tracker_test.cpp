@@ -3,6 +3,7 @@
 // post at a time, form encoding, reports kept until accepted, and the stored
 // queue across a restart. Each test runs in a fresh process, because the
 // tracker is a process-wide singleton.
+#include "FramePump.h"
 #include "publisher/errors/ZPInhouseErrorTracker.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@ using quandor::QNDUserDefaults;
 using testsupport::LoopbackPeer;
 using testsupport::PeerRequest;
 using testsupport::PeerScript;
+using testsupport::pumpUntil;
 using zephrin::ZPInhouseErrorTracker;
 
 using timertest::pauseTimersAtExit;
@@ -100,22 +102,9 @@ class ErrorTracker : public ::testing::Test {
   void TearDown() override { unsetenv(kSharedDocs); }
   const std::string& docs() const { return docs_; }
 
-  static void frame() {
-    quandor::QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications();
-    engine::AutoreleasePool::instance().drain();
-  }
-  static bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    for (int waited = 0; waited < timeoutMs; waited += 5) {
-      frame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    frame();
-    return done();
-  }
   // Pumps until the tracker is idle with an empty queue.
   static bool drained(ZPInhouseErrorTracker* t) {
-    return pumpUntil([t] { return !t->getInFlight() && t->getQueue()->empty(); });
+    return testsupport::pumpUntil([t] { return !t->getInFlight() && t->getQueue()->empty(); });
   }
   static ZPInhouseErrorTracker* tracker(const LoopbackPeer& peer) {
     ZPInhouseErrorTracker* t = ZPInhouseErrorTracker::GetInstance();
@@ -138,6 +127,7 @@ struct Counting {
       int seen = most.load();
       while (now > seen && !most.compare_exchange_weak(seen, now)) {
       }
+      // A slow server, so that posts could overlap if the tracker let them.
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
       --open;
       return PeerScript::http(200, "OK");
@@ -155,7 +145,7 @@ TEST_F(ErrorTracker, ReportsQueuedBeforeInitializeAreStoredThenSentInOrderOneAtA
     engine::Dictionary* details = engine::Dictionary::create();
     details->setObject(quandor::QNDString::createWithString("x"), "reply");
     t->TrackErrorMessage("GameConfig Read Failed", details, "owner");
-    frame();
+    testsupport::deliver();
     EXPECT_EQ(t->getQueue()->count(), 3u);
     EXPECT_EQ(peer.requestCount(), 0u);
     auto* stored = dynamic_cast<engine::Array*>(
@@ -199,7 +189,7 @@ TEST_F(ErrorTracker, ReportsFromLowerLayersJoinTheQueueAlsoWhenMadeBeforeTheTrac
     quandor::QNDErrorReporter::Report("Texture_Loading_Error", "a.png is Currepted", "sheet");
     ZPInhouseErrorTracker* t = tracker(peer);
     quandor::QNDErrorReporter::Report("GameConfig Read Failed", "{}", "p1");
-    frame();
+    testsupport::deliver();
     EXPECT_EQ(t->getQueue()->count(), 2u);
     t->Initialize("user-1", "app-9", "google", "1.2.3");
     ASSERT_TRUE(drained(t));
@@ -235,7 +225,7 @@ TEST_F(ErrorTracker, ThePlayersIdStartsDeliveryAndReportedFormsKeepTheirFieldOrd
     quandor::QNDErrorReporter::Report("User Data Read Failed", R"( {"data":{"a":[1]}})");
     quandor::QNDErrorReporter::Report("Save User Data Failed", "Save User Data Failed for userID : gvb_9");
     quandor::QNDErrorReporter::Report("Texture_Loading_Error", "{not json", "framework_textures");
-    frame();
+    testsupport::deliver();
     EXPECT_FALSE(t->getReady());
 
     zephrin::ZPUserDataManager* users = zephrin::ZPUserDataManager::GetInstance();
@@ -297,7 +287,7 @@ TEST_F(ErrorTracker, AFailedPostKeepsTheReportAndTriesAgainLater) {
     ZPInhouseErrorTracker* t = tracker(peer);
     t->Initialize("u", "a", "google", "1.0");
     t->TrackErrorMessage("Save Offset Data Failed", "offline", "owner");
-    ASSERT_TRUE(pumpUntil([&] { return peer.requestCount() == 1 && !t->getInFlight(); }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return peer.requestCount() == 1 && !t->getInFlight(); }));
     EXPECT_EQ(t->getQueue()->count(), 1u);
     QNDUserDefaults::discardForTesting();  // the stored copy is still there after a kill
     auto* stored = dynamic_cast<engine::Array*>(
@@ -307,10 +297,7 @@ TEST_F(ErrorTracker, AFailedPostKeepsTheReportAndTriesAgainLater) {
 
     // Nothing is sent again before the back-off ends.
     clock.clock().advanceSeconds(5);
-    for (int i = 0; i < 40; ++i) {
-      frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    testsupport::pumpFor(200);
     EXPECT_EQ(peer.requestCount(), 1u);
     clock.clock().advanceSeconds(ZPInhouseErrorTracker::kFirstRetrySeconds);
     ASSERT_TRUE(drained(t));
@@ -326,7 +313,7 @@ TEST_F(ErrorTracker, InitializeWithNothingQueuedSendsNothing) {
     ZPInhouseErrorTracker* t = tracker(peer);
     t->Initialize("u", "a", "google", "1.0");
     t->Initialize("u", "a", "google", "1.0");
-    frame();
+    testsupport::deliver();
     EXPECT_TRUE(log.contains("[ZPInhouseErrorTracker] no more errors in queue"));
     EXPECT_EQ(peer.requestCount(), 0u);
   });
@@ -342,7 +329,7 @@ TEST_F(ErrorTracker, ExtraStartsNeverSendAReportTwice) {
     t->TrackErrorMessage("t", "one", "o");
     t->Initialize("u", "a", "google", "1.0");
     t->TrackErrorMessage("t", "two", "o");
-    frame();
+    testsupport::deliver();
     t->Initialize("u", "a", "google", "1.0");
     ASSERT_TRUE(drained(t));
     std::vector<PeerRequest> requests = peer.requests();
@@ -362,7 +349,7 @@ TEST_F(ErrorTracker, ReportsFromOtherThreadsJoinAtTheNextDelivery) {
     });
     worker.join();
     EXPECT_EQ(t->getQueue()->count(), 0u);
-    frame();
+    testsupport::deliver();
     EXPECT_EQ(t->getQueue()->count(), 5u);
     t->Initialize("u", "a", "google", "1.0");
     ASSERT_TRUE(drained(t));
@@ -378,7 +365,7 @@ TEST_F(ErrorTracker, StoredReportsSurviveARestartUnchanged) {
     ZPInhouseErrorTracker* t = ZPInhouseErrorTracker::GetInstance();
     t->TrackErrorMessage("User Data Read Failed", awkward, "owner");
     t->TrackErrorMessage("Save User Data Failed", "plain", "owner");
-    frame();
+    testsupport::deliver();
     QNDUserDefaults::standardUserDefaults()->setString("kept", "OtherSetting");
     QNDUserDefaults::standardUserDefaults()->synchronize();
     std::exit(::testing::Test::HasFailure() ? 1 : 0);  // ends before any post
@@ -414,7 +401,7 @@ TEST_F(ErrorTracker, ReportsSurviveARestartAndReachTheLocalWorldOnceEach) {
     ZPInhouseErrorTracker* t = ZPInhouseErrorTracker::GetInstance();
     t->TrackErrorMessage("Save User Data Failed", awkward, "data");
     t->TrackErrorMessage("User Data Read Failed", "second", "data");
-    frame();
+    testsupport::deliver();
     std::exit(::testing::Test::HasFailure() ? 1 : 0);  // stops before Initialize
   });
   for (int run = 0; run < 2; ++run) {
@@ -581,7 +568,7 @@ TEST_F(ErrorTrackerRefusals, AReportTheLocalWorldRefusesStopsBlockingTheQueue) {
     t->Initialize("0042", "app-1", "google", "1.10");
     t->TrackErrorMessage("Huge", std::string(1200 * 1024, 'x'), "data");
     t->TrackErrorMessage("Small", "after the huge one", "data");
-    frame();
+    testsupport::deliver();
     ASSERT_EQ(t->getQueue()->count(), 2u);
     for (int i = 0; i < 6 && !t->getQueue()->empty(); ++i) {
       ASSERT_TRUE(pumpUntil([&] { return !t->getInFlight(); }));

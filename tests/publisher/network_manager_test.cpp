@@ -1,6 +1,7 @@
 // The connectivity watch against a scripted device answer: the first query of
 // an offline device, the poll cadence online and offline, one announcement per
 // change, and changes undone between polls.
+#include "FramePump.h"
 #include "publisher/startup/ZPNetworkManager.h"
 
 #include <gtest/gtest.h>
@@ -46,16 +47,12 @@ class NetworkWatch : public ::testing::Test {
     centre->addObserver(heard, ENGINE_OBJECT_HANDLER(Announcements::Gain), ZPNetworkManager::kConnectionGain);
   }
   void TearDown() override {
-    frame();
+    testsupport::deliver();
     auto* centre = quandor::QNDNotificationCenter::sharedNotificationCenter();
     centre->removeObserver(heard, ZPNetworkManager::kConnectionLost);
     centre->removeObserver(heard, ZPNetworkManager::kConnectionGain);
     heard->release();
     shell::JavaRegistry::clear();
-  }
-  static void frame() {
-    quandor::QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications();
-    engine::AutoreleasePool::instance().drain();
   }
   static std::size_t queries() {
     return shell::JavaRegistry::callsOf(quandor::ZPGenericUtils::kJavaClass, "IsConnectedToNetwork").size();
@@ -82,10 +79,10 @@ TEST_F(NetworkWatch, DeviceOfflineAtLaunchIsAnnouncedLostByTheFirstQuery) {
   EXPECT_FALSE(watch->UpdateNetworkStatus());
   EXPECT_FALSE(watch->getConnected());
   EXPECT_EQ(queries(), 1u) << "one answer decides the announcement and the flag";
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(heard->seen, std::vector<std::string>{"lost"});
   EXPECT_FALSE(watch->UpdateNetworkStatus());
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(heard->seen.size(), 1u) << "no change, no announcement";
 }
 
@@ -117,21 +114,21 @@ TEST_F(NetworkWatch, EachChangeIsAnnouncedOnceAtThePollThatSeesIt) {
   gDeviceOnline = true;
   ZPNetworkManager::GetInstance()->UpdateNetworkStatus();
   ASSERT_NE(pollsUntilQuery(), -1);
-  frame();
+  testsupport::deliver();
   heard->seen.clear();
 
   gDeviceOnline = false;
   EXPECT_EQ(pollsUntilQuery(), 301) << "still polled at the online pace";
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(heard->seen, std::vector<std::string>{"lost"});
   EXPECT_FALSE(ZPNetworkManager::GetInstance()->getConnected());
   EXPECT_EQ(pollsUntilQuery(), 61);
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(heard->seen.size(), 1u);
 
   gDeviceOnline = true;
   EXPECT_EQ(pollsUntilQuery(), 61);
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(heard->seen, (std::vector<std::string>{"lost", "gain"}));
   EXPECT_TRUE(ZPNetworkManager::GetInstance()->getConnected());
 }
@@ -140,21 +137,21 @@ TEST_F(NetworkWatch, ChangeUndoneBetweenPollsGoesUnannounced) {
   gDeviceOnline = true;
   ZPNetworkManager::GetInstance()->UpdateNetworkStatus();
   ASSERT_NE(pollsUntilQuery(), -1);
-  frame();
+  testsupport::deliver();
   heard->seen.clear();
   for (int i = 0; i < 200; ++i) ZPNetworkManager::GetInstance()->CheckNetworkWithDelay(0);
   gDeviceOnline = false;  // offline for a while between two queries ...
   for (int i = 0; i < 50; ++i) ZPNetworkManager::GetInstance()->CheckNetworkWithDelay(0);
   gDeviceOnline = true;  // ... and back before the next one
   ASSERT_NE(pollsUntilQuery(), -1);
-  frame();
+  testsupport::deliver();
   EXPECT_TRUE(heard->seen.empty());
 }
 
 TEST_F(NetworkWatch, FlagFollowsTheAnswerThatWasAnnounced) {
   gDeviceOnline = true;
   ZPNetworkManager::GetInstance()->UpdateNetworkStatus();
-  frame();
+  testsupport::deliver();
   heard->seen.clear();
   // A device whose answer flips on every question: the announcement and the
   // flag must come from the same answer, or the flag says online right after
@@ -167,10 +164,10 @@ TEST_F(NetworkWatch, FlagFollowsTheAnswerThatWasAnnounced) {
                              return shell::JavaValue(answer);
                            });
   EXPECT_FALSE(ZPNetworkManager::GetInstance()->UpdateNetworkStatus());
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(heard->seen, std::vector<std::string>{"lost"});
   EXPECT_TRUE(ZPNetworkManager::GetInstance()->UpdateNetworkStatus());
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(heard->seen, (std::vector<std::string>{"lost", "gain"}));
 }
 

@@ -1,6 +1,7 @@
 // test-labels: threading
 // The step sequencer: start counts and the retry-exceeded notice, order and
 // progress, pausing, suspension, outcomes by name and from other threads.
+#include "FramePump.h"
 #include "publisher/startup/ZPSequenceController.h"
 
 #include <gtest/gtest.h>
@@ -64,16 +65,12 @@ class Sequencer : public ::testing::Test {
         watcher, ENGINE_OBJECT_HANDLER(RetryWatcher::Exceeded), ZPSequenceController::kRetryCountExceeded);
   }
   void TearDown() override {
-    frame();
+    testsupport::deliver();
     for (const std::string& name : names) seq->SuspendSequencer(name);
     quandor::QNDNotificationCenter::sharedNotificationCenter()->removeObserver(
         watcher, ZPSequenceController::kRetryCountExceeded);
     watcher->release();
     for (Step* s : steps) s->release();
-    engine::AutoreleasePool::instance().drain();
-  }
-  static void frame() {
-    quandor::QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications();
     engine::AutoreleasePool::instance().drain();
   }
   Step* add(const std::string& name, const std::string& tag) {
@@ -120,11 +117,11 @@ TEST_F(Sequencer, AFailingStepStartsAtMostThreeTimesThenAnnouncesAndStartsAfresh
     SCOPED_TRACE(std::string(row.action) + " -> starts " + std::to_string(row.starts));
     if (std::string(row.action) == "fail") {
       seq->ProcessFailed("retry");
-      frame();  // the failure is delivered: the head is started again (or the notice posted)
+      testsupport::deliver();  // the failure is delivered: the head is started again (or the notice posted)
     } else {
       seq->StartZPSequencedProcess("retry");
     }
-    frame();  // a notice posted during the delivery arrives here
+    testsupport::deliver();  // a notice posted during the delivery arrives here
     EXPECT_EQ(static_cast<int>(std::count(gLog.begin(), gLog.end(), "start:a")), row.starts);
     EXPECT_EQ(static_cast<int>(watcher->names.size()), row.exceeded);
     EXPECT_EQ(head()->getStartCount(), row.count);
@@ -134,7 +131,7 @@ TEST_F(Sequencer, AFailingStepStartsAtMostThreeTimesThenAnnouncesAndStartsAfresh
 
   // The retried step then completes and the next one starts with its own count.
   seq->ProcessCompleted("retry");
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(gLog.back(), "start:b");
   EXPECT_EQ(head()->getStartCount(), 1);
 }
@@ -155,7 +152,7 @@ TEST_F(Sequencer, StepsRunInOrderOneDeliveryApartWithProgress) {
     EXPECT_EQ(gLog.back(), "start:" + std::to_string(k));
     seq->ProcessCompleted("order");
     EXPECT_EQ(gLog.back(), "start:" + std::to_string(k)) << "nothing happens before the delivery";
-    frame();
+    testsupport::deliver();
   }
   EXPECT_EQ(gLog, (std::vector<std::string>{"start:1", "done:1", "start:2", "done:2", "start:3", "done:3",
                                             "start:4", "done:4"}));
@@ -175,14 +172,14 @@ TEST_F(Sequencer, NineteenStepQueueStartsAtZeroProgressAndAddedStepsRaiseTheTota
   add("grow", "b");
   seq->StartZPSequencedProcess("grow");
   seq->ProcessCompleted("grow");
-  frame();
+  testsupport::deliver();
   EXPECT_FLOAT_EQ(seq->GetProgress("grow"), 0.5f);
   add("grow", "c");  // added while the queue runs: goes to its end
   EXPECT_FLOAT_EQ(seq->GetProgress("grow"), 1.0f - 2.0f / 3.0f);
   seq->ProcessCompleted("grow");
-  frame();
+  testsupport::deliver();
   seq->ProcessCompleted("grow");
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(gLog, (std::vector<std::string>{"start:a", "done:a", "start:b", "done:b", "start:c", "done:c"}));
 }
 
@@ -193,17 +190,17 @@ TEST_F(Sequencer, PausedQueueCompletesItsHeadButStartsNothingUntilAskedAgain) {
   seq->PauseSequencer("pause");
 
   seq->ProcessCompleted("pause");
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(gLog, (std::vector<std::string>{"start:a", "done:a"})) << "completion runs, the next waits";
   EXPECT_FLOAT_EQ(seq->GetProgress("pause"), 0.5f) << "the head was removed";
 
   seq->ProcessFailed("pause");
-  frame();
+  testsupport::deliver();
   seq->StartZPSequencedProcess("pause");
   EXPECT_EQ(gLog.size(), 2u) << "a paused queue starts nothing, on failure or on request";
 
   seq->ResumeSequencer("pause");
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(gLog.size(), 2u) << "resuming alone starts nothing";
   seq->StartZPSequencedProcess("pause");
   EXPECT_EQ(gLog.back(), "start:b");
@@ -222,7 +219,7 @@ TEST_F(Sequencer, OutcomesForNamesWithoutQueueAreIgnored) {
     EXPECT_FALSE(seq->HaveSequence(name));
     EXPECT_FLOAT_EQ(seq->GetProgress(name), 1.0f);
   }
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(gLog, std::vector<std::string>{"start:a"});
   EXPECT_TRUE(seq->HaveSequence("present"));
 }
@@ -235,7 +232,7 @@ TEST_F(Sequencer, SuspendedQueueIgnoresTheRunningStepsLaterOutcome) {
   EXPECT_FALSE(seq->HaveSequence("gone"));
   seq->ProcessCompleted("gone");
   seq->ProcessFailed("gone");
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(gLog, std::vector<std::string>{"start:a"});
 
   // A queue of the same name built later starts from scratch.
@@ -253,7 +250,7 @@ TEST_F(Sequencer, CompletionFunctionMaySuspendOrRebuildItsOwnQueue) {
   a->onDone = [&] { seq->SuspendSequencer("self"); };
   seq->StartZPSequencedProcess("self");
   seq->ProcessCompleted("self");
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(gLog, (std::vector<std::string>{"start:a", "done:a"}));
   EXPECT_FALSE(seq->HaveSequence("self"));
 
@@ -268,7 +265,7 @@ TEST_F(Sequencer, CompletionFunctionMaySuspendOrRebuildItsOwnQueue) {
   };
   seq->StartZPSequencedProcess("self");
   seq->ProcessCompleted("self");
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(gLog, (std::vector<std::string>{"start:c", "done:c"}));
   EXPECT_TRUE(seq->HaveSequence("self"));
   EXPECT_FLOAT_EQ(seq->GetProgress("self"), 0.0f);
@@ -286,7 +283,7 @@ TEST_F(Sequencer, QueuesAreIndependentAndOutcomesMayComeSynchronouslyOrFromAnoth
   seq->StartZPSequencedProcess("x");
   seq->StartZPSequencedProcess("y");
   EXPECT_EQ(gLog, (std::vector<std::string>{"start:x1", "start:y1"}));
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(gLog, (std::vector<std::string>{"start:x1", "start:y1", "done:x1", "start:x2"}));
 
   std::thread worker([&] {
@@ -294,7 +291,7 @@ TEST_F(Sequencer, QueuesAreIndependentAndOutcomesMayComeSynchronouslyOrFromAnoth
     seq->ProcessCompleted("x");
   });
   worker.join();
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(gLog,
             (std::vector<std::string>{"start:x1", "start:y1", "done:x1", "start:x2", "start:y1", "done:x2"}));
   EXPECT_FALSE(seq->HaveSequence("x"));
@@ -319,17 +316,17 @@ TEST_F(Sequencer, PlainSequencersRetryWithoutLimitAndShareTheirOutcomeNames) {
     EXPECT_TRUE(plain->StartSequencedProcess("plain"));
     for (int i = 0; i < 5; ++i) {
       plain->ProcessFailed("plain");
-      frame();
+      testsupport::deliver();
     }
     EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "start:a"), 6) << "no start limit";
-    frame();
+    testsupport::deliver();
     EXPECT_TRUE(watcher->names.empty());
 
     plain->ProcessCompleted("plain");
-    frame();
+    testsupport::deliver();
     EXPECT_EQ(gLog.back(), "start:b");
     plain->ProcessCompleted("plain");
-    frame();
+    testsupport::deliver();
     EXPECT_EQ(gLog.back(), "done:b");
     EXPECT_FALSE(plain->StartSequencedProcess("plain")) << "the emptied queue is removed";
   }
@@ -341,7 +338,7 @@ TEST_F(Sequencer, PlainSequencersRetryWithoutLimitAndShareTheirOutcomeNames) {
                                                              ENGINE_VOID_HANDLER(Step::DonePlain), "shared");
   ASSERT_TRUE(quandor::SequenceController::getInstance()->StartSequencedProcess("shared"));
   pvp::SequenceController::getInstance()->ProcessCompleted("shared");
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(gLog, (std::vector<std::string>{"start:a", "done:a"}));
 
   // Suspending drops the queue; its later outcome is ignored.
@@ -351,7 +348,7 @@ TEST_F(Sequencer, PlainSequencersRetryWithoutLimitAndShareTheirOutcomeNames) {
   ASSERT_TRUE(p->StartSequencedProcess("cut"));
   p->SuspendSequencer("cut");
   p->ProcessCompleted("cut");
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(gLog.back(), "start:b");
   EXPECT_FALSE(p->StartSequencedProcess("cut"));
 }

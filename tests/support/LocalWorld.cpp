@@ -21,8 +21,8 @@ namespace testsupport {
 
 namespace {
 
-constexpr int kStartTimeoutMs = 10000;
-constexpr int kStopTimeoutMs = 5000;
+const int kStartTimeoutMs = 10000 * kTimeoutScale;
+const int kStopTimeoutMs = 5000 * kTimeoutScale;
 
 // Reads one line from fd within the time-out; "" on time-out or end of file.
 std::string readLine(int fd, int timeoutMs) {
@@ -62,7 +62,7 @@ std::string jsonText(const Json::Value& v) {
 
 }  // namespace
 
-LocalWorld::LocalWorld(const std::string& fixturesDir) {
+LocalWorld::LocalWorld(const std::string& fixturesDir, const std::string& assetsDir) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
@@ -74,6 +74,10 @@ LocalWorld::LocalWorld(const std::string& fixturesDir) {
   if (!fixturesDir.empty()) {
     args.push_back("--fixtures");
     args.push_back(fixturesDir);
+  }
+  if (!assetsDir.empty()) {
+    args.push_back("--assets");
+    args.push_back(assetsDir);
   }
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

@@ -23,10 +23,10 @@ namespace testsupport {
 
 class LocalWorld {
  public:
-  // fixturesDir: the program's own fixtures when empty. Throws
-  // std::runtime_error when the program cannot start or does not listen
-  // within 10 s (the message holds its log).
-  explicit LocalWorld(const std::string& fixturesDir = "");
+  // fixturesDir, assetsDir: the program's own fixtures and assets folder
+  // when empty. Throws std::runtime_error when the program cannot start or
+  // does not listen within 10 s (the message holds its log).
+  explicit LocalWorld(const std::string& fixturesDir = "", const std::string& assetsDir = "");
   ~LocalWorld();
   LocalWorld(const LocalWorld&) = delete;
   LocalWorld& operator=(const LocalWorld&) = delete;

@@ -1,8 +1,10 @@
 // A headless stage for screen tests: one GL view for the test program, the
 // engine-wide state set to a 960 x 640 HD window (480 x 320 design points,
-// scale 1, no letterbox), frame stepping, a screen class that records its
-// hooks, and a reset between tests (the stack and the loading screen are
-// process-wide).
+// scale 1, no letterbox), the screens' sample package, pushing a screen,
+// frame stepping, taps at design points or on a layout object by name, the
+// top screen, pixel probes (GLTestSupport.h's), a screen class that records
+// its hooks, and a reset between tests (the stack and the loading screen are
+// process-wide). Main thread only; header-only because it needs the framework.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "FramePump.h"
+#include "GLTestSupport.h"
 #include "TestSupport.h"
 #include "engine/AutoreleasePool.h"
 #include "engine/Director.h"
@@ -18,10 +22,12 @@
 #include "engine/GLView.h"
 #include "engine/Thread.h"
 #include "framework/EngineUtils.h"
+#include "framework/QNDBasicObject.h"
 #include "framework/QNDLoadingScreen.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDScreenManager.h"
 #include "framework/Tweener.h"
+#include "shell/ApplicationPackage.h"
 
 namespace screentest {
 
@@ -148,6 +154,50 @@ inline void frame(long long ms = 0) {
   manager()->Update(ms);
   manager()->Draw();
   engine::AutoreleasePool::instance().drain();
+}
+
+// n frames of the screen stack, ms apart.
+inline void frames(int n, long long ms = 0) {
+  for (int i = 0; i < n; ++i) frame(ms);
+}
+
+// Pushes a screen on the stack (the stack takes it over) and returns it.
+inline quandor::QNDGameScreen* push(quandor::QNDGameScreen* screen) {
+  manager()->AddScreen(screen);
+  return screen;
+}
+// Pushes a new recording screen of that name and returns it.
+inline RecordingScreen* push(const std::string& name) {
+  auto* s = new RecordingScreen(name);
+  manager()->AddScreen(s);
+  return s;
+}
+
+// The screen on top of the stack, or null.
+inline quandor::QNDGameScreen* top() { return manager()->GetTopScreen(); }
+
+#ifdef QND_SCREENS_PACKAGE
+// Reads packaged files from the screens' sample package (layouts, sheets, the
+// popup's font), built for the tests that define QND_SCREENS_PACKAGE.
+inline void useSamplePackage() { shell::setPackagePath(QND_SCREENS_PACKAGE); }
+#endif
+
+// A touch down and up at design point (x, y), through the screen manager, on
+// the harness's window (window pixels = design points x window/design width).
+inline void tapDesign(float x, float y) {
+  const quandor::EngineUtils* e = quandor::EngineUtils::GetInstance();
+  const float k = static_cast<float>(e->windowWidth) / static_cast<float>(e->designWidth);
+  manager()->HandleTouchAtX(static_cast<int>(x * k), static_cast<int>(y * k));
+  manager()->HandleTouchEndAtX(static_cast<int>(x * k), static_cast<int>(y * k));
+}
+
+// Taps the centre of the screen's layout object of that name; false (and no
+// touch) when the screen's layout has no such object.
+inline bool tap(const quandor::QNDGameScreen* screen, const std::string& layoutName) {
+  quandor::QNDBasicObject* o = screen->GetLayoutObjectByName(layoutName);
+  if (!o) return false;
+  tapDesign(o->GetCenterX(), o->GetCenterY());
+  return true;
 }
 
 // The RGBA of the window pixel (x, y), y from the bottom.

@@ -178,13 +178,4 @@ class ScriptedServer {
   int closedByPeer_ = 0;
 };
 
-// Calls pump until done() holds, at most about five seconds; returns done().
-inline bool pumpUntil(const std::function<void()>& pump, const std::function<bool()>& done) {
-  for (int i = 0; i < 2500 && !done(); ++i) {
-    pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return done();
-}
-
 }  // namespace mptest

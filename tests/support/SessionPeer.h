@@ -1,7 +1,7 @@
 // Test helpers for the game-server session: a scripted game server that
 // answers login, join, room select, card select and ping like the real one
 // (with switches for refusals and a missing PONG, and chat relayed to the
-// other connections), and a recorder of the session's notifications.
+// other connections), and a session's frames (its notifications recorded with NotificationRecorder.h).
 #pragma once
 
 #include <atomic>
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "FramePump.h"
+#include "NotificationRecorder.h"
 #include "ScriptedServer.h"
 #include "engine/Array.h"
 #include "engine/AutoreleasePool.h"
@@ -124,56 +126,10 @@ class Peer : public mptest::ScriptedServer {
   std::map<int, Conn*> loggedIn_;
 };
 
-// Records every notification of the given names: how many and the text of
-// each object (a string's text, a dictionary's "k=v;" pairs, an array's size).
-class Recorder : public engine::Object {
- public:
-  struct Watch : engine::Object {
-    std::vector<std::string> texts;
-    void on(engine::Object* o) {
-      if (auto* s = dynamic_cast<engine::String*>(o)) {
-        texts.push_back(s->text());
-      } else if (auto* d = dynamic_cast<engine::Dictionary*>(o)) {
-        std::string t;
-        for (const std::string& k : d->allKeys())
-          t += k + "=" + static_cast<engine::String*>(d->objectForKey(k))->text() + ";";
-        texts.push_back(t);
-      } else if (auto* a = dynamic_cast<engine::Array*>(o)) {
-        texts.push_back("#" + std::to_string(a->count()));
-      } else {
-        texts.push_back(o ? "object" : "");
-      }
-    }
-  };
-  explicit Recorder(const std::vector<std::string>& names) {
-    for (const std::string& n : names) {
-      auto* w = new Watch();
-      watches_[n] = w;
-      quandor::QNDNotificationCenter::sharedNotificationCenter()->addObserver(
-          w, static_cast<engine::ObjectHandler>(&Watch::on), n);
-    }
-  }
-  ~Recorder() override {
-    for (auto& [n, w] : watches_) {
-      quandor::QNDNotificationCenter::sharedNotificationCenter()->removeObserver(w, n);
-      w->release();
-    }
-  }
-  std::size_t count(const std::string& name) const { return texts(name).size(); }
-  const std::vector<std::string>& texts(const std::string& name) const { return watches_.at(name)->texts; }
-  void clear() {
-    for (auto& [n, w] : watches_) w->texts.clear();
-  }
-
- private:
-  std::map<std::string, Watch*> watches_;
-};
-
 // One pump of a session: 31 frames, then the notification delivery.
 inline void frames(gvb::QNDGVBGameManager& s) {
   for (int i = 0; i < 31; ++i) s.UpdateEvent();
-  quandor::QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications();
-  engine::AutoreleasePool::instance().drain();
+  testsupport::deliver();
 }
 
 }  // namespace bingotest

@@ -30,13 +30,13 @@ class SessionTest : public ::testing::Test {
     setGameData("{}");
   }
   void TearDown() override {
-    testdata::frame();
+    testsupport::deliver();
     gvb::GameUtil::discardForTesting();
     gvb::GameUtil::links() = gvb::GameUtil::Links();
     zephrin::ZPUserDataManager::GetInstance()->setZPUserObject(nullptr);
     zephrin::ZPGameDataManager::GetInstance()->setGameData(nullptr);
     engine::AudioEngine::instance().setBackend(nullptr);
-    testdata::frame();
+    testsupport::deliver();
   }
 
   static void setGameData(const std::string& json) {

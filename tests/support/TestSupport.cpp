@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -86,6 +87,21 @@ ClockScope::~ClockScope() {
   engine::setClock(previous_);
   std::lock_guard<std::mutex> lock(retiredMutex());
   retiredClocks().push_back(clock_);
+}
+
+bool pollUntil(const std::function<void()>& step, const std::function<bool()>& done, int timeoutMs) {
+  const auto until = std::chrono::steady_clock::now() + scaledTimeout(timeoutMs);
+  while (std::chrono::steady_clock::now() < until) {
+    step();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  step();
+  return done();
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+  return pollUntil([] {}, done, timeoutMs);
 }
 
 std::string readFile(const std::string& path) {

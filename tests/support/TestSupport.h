@@ -1,6 +1,10 @@
-// Helpers shared by the tests.
+// Helpers shared by the tests that need only the engine: temporary folders,
+// the test program's folders, log capture, a moved clock, whole-file reads
+// and writes, and waits with time-outs scaled for the sanitizer builds.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -66,6 +70,34 @@ class ClockScope {
   engine::ManualClock* clock_;
   engine::Clock* previous_;
 };
+
+// How much longer every time-out is in this build: 4 under AddressSanitizer
+// or ThreadSanitizer (which slow the code several times over), else 1.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QND_TEST_SLOW_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QND_TEST_SLOW_BUILD 1
+#endif
+#endif
+#ifdef QND_TEST_SLOW_BUILD
+constexpr int kTimeoutScale = 4;
+#else
+constexpr int kTimeoutScale = 1;
+#endif
+
+// A time-out of ms milliseconds, scaled by kTimeoutScale.
+inline std::chrono::milliseconds scaledTimeout(int ms) {
+  return std::chrono::milliseconds(ms * kTimeoutScale);
+}
+
+// Polls done() every 2 ms, without pumping anything, until it is true (true)
+// or the scaled time-out passes (false, after a last look). For conditions
+// that other threads make true. Any thread.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
+// The same, running step() (a pump of the caller's own: a client's event
+// queue, a session's frames) before each look.
+bool pollUntil(const std::function<void()>& step, const std::function<bool()>& done, int timeoutMs = 20000);
 
 // Reads a whole file; "" when missing.
 std::string readFile(const std::string& path);

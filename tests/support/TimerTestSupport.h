@@ -13,7 +13,8 @@
 
 namespace timertest {
 
-// Waits (bounded) until the pool's thread has made two more turns of its loop.
+// Waits until the pool's thread has made two more turns of its loop, at most
+// tries x 20 ms (a pool that never had a timer has not started turning).
 inline void awaitTwoTurns(quandor::QNDTimerPool* pool, int tries) {
   const std::uint64_t seen = pool->GetLoopCount();
   for (int i = 0; i < tries && pool->GetLoopCount() < seen + 2; ++i)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FramePump.h"
 #include "TestAssetServer.h"
 #include "framework/MD5.h"
 #include "game/rooms/CustomAssetsManager.h"
@@ -18,7 +19,6 @@
 namespace {
 
 using gvb::CustomAssetsManager;
-using testdata::Listener;
 
 std::string md5(const std::string& bytes) {
   testsupport::TempDir dir;
@@ -47,7 +47,7 @@ class CustomAssets : public ::testing::Test {
     server.serve("/assets/custom/cart.zip", kLobbyZip, "application/zip");
   }
   void TearDown() override {
-    testdata::pumpFor(50);
+    testsupport::pumpFor(50);
     CustomAssetsManager::discardForTesting();
   }
   void useRecords(const std::vector<Asset>& assets) {
@@ -68,15 +68,15 @@ class CustomAssets : public ::testing::Test {
   }
   // A new start: a new manager and a settings store read back from its file.
   void restart() {
-    testdata::pumpFor(20);
+    testsupport::pumpFor(20);
     CustomAssetsManager::discardForTesting();
     quandor::QNDUserDefaults::discardForTesting();
   }
   // Runs the start-up download to its end.
   void runDownloads() {
-    Listener noMore(CustomAssetsManager::kNoMoreFiles);
+    testsupport::NotificationRecorder noMore(CustomAssetsManager::kNoMoreFiles);
     CustomAssetsManager::GetInstance()->InitAssetDownload();
-    ASSERT_TRUE(testdata::pumpUntil([&] { return noMore.count() == 1; }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return noMore.count() == 1; }));
   }
   std::string stored(const std::string& id) {
     return quandor::QNDUserDefaults::standardUserDefaults()->getString(id);
@@ -90,7 +90,7 @@ TEST_F(CustomAssets, EnabledAssetsReplaceTheirArtAndDisabledOnesAreLeftAlone) {
   useRecords({{"lobbyBg", "custom/lobbyBg.zip", true, 2.7, md5(kLobbyZip)},
               {"purchase_cart", "custom/cart.zip", false, 1.0, ""},
               {"badge", "custom/badge.png", true, 1.0, ""}});
-  Listener completed(CustomAssetsManager::kCompleted);
+  testsupport::NotificationRecorder completed(CustomAssetsManager::kCompleted);
   runDownloads();
   CustomAssetsManager* assets = CustomAssetsManager::GetInstance();
 
@@ -106,8 +106,8 @@ TEST_F(CustomAssets, EnabledAssetsReplaceTheirArtAndDisabledOnesAreLeftAlone) {
   EXPECT_FALSE(docs.exists("Download/CustomResource/lobbyBg.zip"));
   EXPECT_FALSE(docs.exists("Assets/CustomResource/cart.zip"));
   EXPECT_EQ(server.fetchesOf("/assets/custom/cart.zip"), 0);
-  EXPECT_EQ(completed.texts, (std::vector<std::string>{docs.path("Assets/CustomResource/lobbyBg.zip"),
-                                                       docs.path("Assets/CustomResource/badge.png")}));
+  EXPECT_EQ(completed.texts(), (std::vector<std::string>{docs.path("Assets/CustomResource/lobbyBg.zip"),
+                                                         docs.path("Assets/CustomResource/badge.png")}));
 
   // Versions are kept as whole numbers, across a restart.
   restart();
@@ -186,11 +186,12 @@ TEST_F(CustomAssets, MismatchingOrCorruptFilesAreDroppedAfterThreeTriesWithoutBe
     std::filesystem::remove(docs.path("Assets/CustomResource/badge.png"));
     quandor::QNDUserDefaults::standardUserDefaults()->RemoveObjectForKey("badge");
     useRecords({{"bad", c.url, true, 1.0, c.hash}, {"badge", "custom/badge.png", true, 9.0, ""}});
-    Listener failed(CustomAssetsManager::kFailed), completed(CustomAssetsManager::kCompleted);
+    testsupport::NotificationRecorder failed(CustomAssetsManager::kFailed),
+        completed(CustomAssetsManager::kCompleted);
     runDownloads();
     const std::string name = std::filesystem::path(c.url).filename().string();
     EXPECT_EQ(server.fetchesOf(path) - before, 3);
-    EXPECT_EQ(failed.texts, std::vector<std::string>(3, docs.path("Download/CustomResource/" + name)));
+    EXPECT_EQ(failed.texts(), std::vector<std::string>(3, docs.path("Download/CustomResource/" + name)));
     EXPECT_EQ(stored("bad"), "");
     EXPECT_FALSE(docs.exists("Download/CustomResource/" + name));
     EXPECT_FALSE(docs.exists("Assets/CustomResource/" + name));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FramePump.h"
 #include "TestAssetServer.h"
 #include "framework/QNDTimer.h"
 #include "game/rooms/CollectibleDownloadManager.h"
@@ -19,7 +20,6 @@ namespace {
 using gvb::CollectibleDownloadManager;
 using gvb::DownloadHolder;
 using gvb::DownloadManager;
-using testdata::Listener;
 
 const char* const kCompleted = "DownloadManagerEvent::DownloadCompleted";
 const char* const kFailed = "DownloadManagerEvent::DownloadFailed";
@@ -32,7 +32,7 @@ class DownloadQueues : public ::testing::Test {
     CollectibleDownloadManager::discardForTesting();
   }
   void TearDown() override {
-    testdata::pumpFor(50);
+    testsupport::pumpFor(50);
     DownloadManager::discardForTesting();
     CollectibleDownloadManager::discardForTesting();
   }
@@ -60,12 +60,12 @@ TEST_F(DownloadQueues, FilesArriveOneAfterAnotherAtTheirPlacesAndTheEndIsAnnounc
   ASSERT_EQ(queue->getFilesToDownload()->count(), 2u);
   EXPECT_TRUE(docs.exists("Download/CollectibleRooms"));
 
-  Listener completed(kCompleted), noMore(kNoMore);
+  testsupport::NotificationRecorder completed(kCompleted), noMore(kNoMore);
   queue->InitDownLoad();
   EXPECT_TRUE(queue->getRunning());
-  ASSERT_TRUE(testdata::pumpUntil([&] { return noMore.count() == 1; }));
-  EXPECT_EQ(completed.texts, (std::vector<std::string>{docs.path("Assets/achievementIcons/a.png"),
-                                                       docs.path("Assets/CollectibleRooms/b.png")}));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return noMore.count() == 1; }));
+  EXPECT_EQ(completed.texts(), (std::vector<std::string>{docs.path("Assets/achievementIcons/a.png"),
+                                                         docs.path("Assets/CollectibleRooms/b.png")}));
   EXPECT_EQ(docs.read("Assets/achievementIcons/a.png"), "AAA");
   EXPECT_EQ(docs.read("Assets/CollectibleRooms/b.png"), "BBBB");
   EXPECT_EQ(docs.read("Assets/achievementIcons/c.png"), "old");
@@ -75,7 +75,7 @@ TEST_F(DownloadQueues, FilesArriveOneAfterAnotherAtTheirPlacesAndTheEndIsAnnounc
 
   // An empty queue announces its end at once.
   queue->InitDownLoad();
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(noMore.count(), 2u);
 }
 
@@ -95,16 +95,16 @@ TEST_F(DownloadQueues, ExpectedSizesAreCheckedAndAWrongSizeIsDroppedAfterThreeTr
   };
   for (const Case& c : cases)
     queue->AddFilesToDownload(picture(c.name, "12345"), docs.path(std::string("Assets/p/") + c.name), c.size);
-  Listener completed(kCompleted), failed(kFailed), noMore(kNoMore);
+  testsupport::NotificationRecorder completed(kCompleted), failed(kFailed), noMore(kNoMore);
   queue->InitDownLoad();
-  ASSERT_TRUE(testdata::pumpUntil([&] { return noMore.count() == 1; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return noMore.count() == 1; }));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(docs.exists(std::string("Assets/p/") + c.name), c.arrives);
     EXPECT_EQ(server.fetchesOf(std::string("/img/") + c.name), c.arrives ? 1 : 3);
   }
   EXPECT_EQ(completed.count(), 3u);
-  EXPECT_EQ(failed.texts, std::vector<std::string>(3, docs.path("Download/p/wrong.png")));
+  EXPECT_EQ(failed.texts(), std::vector<std::string>(3, docs.path("Download/p/wrong.png")));
   EXPECT_EQ(queue->getFailureCount(), 0);
 }
 
@@ -116,9 +116,9 @@ TEST_F(DownloadQueues, EachHeadGetsItsOwnThreeTries) {
   queue->AddFilesToDownload(picture("b.png"), docs.path("Assets/p/b.png"));
   server.failNext("/img/a.png", 2);
   server.failNext("/img/b.png", 2);
-  Listener completed(kCompleted), failed(kFailed), noMore(kNoMore);
+  testsupport::NotificationRecorder completed(kCompleted), failed(kFailed), noMore(kNoMore);
   queue->InitDownLoad();
-  ASSERT_TRUE(testdata::pumpUntil([&] { return noMore.count() == 1; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return noMore.count() == 1; }));
   EXPECT_EQ(completed.count(), 2u);
   EXPECT_EQ(failed.count(), 4u);
   EXPECT_TRUE(docs.exists("Assets/p/a.png"));
@@ -134,17 +134,17 @@ TEST_F(DownloadQueues, WhileOfflineNothingStartsUntilAFifteenSecondTickFindsTheD
   DownloadManager* queue = DownloadManager::GetInstance();
   queue->AddFilesToDownload(picture("a.png"), docs.path("Assets/p/a.png"));
   docs.online = false;
-  Listener completed(kCompleted);
+  testsupport::NotificationRecorder completed(kCompleted);
   queue->InitDownLoad();
-  testdata::pumpFor(300);
+  testsupport::pumpFor(300);
   moved->advanceSeconds(15);
-  testdata::pumpFor(400);  // the tick finds the device still offline
+  testsupport::pumpFor(400);  // the tick finds the device still offline
   EXPECT_TRUE(server.fetches().empty());
   docs.online = true;
-  testdata::pumpFor(300);
+  testsupport::pumpFor(300);
   EXPECT_TRUE(server.fetches().empty());  // the next tick is not due yet
   moved->advanceSeconds(15);
-  ASSERT_TRUE(testdata::pumpUntil([&] { return completed.count() == 1; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return completed.count() == 1; }));
   EXPECT_EQ(server.fetches().size(), 1u);
 }
 
@@ -154,15 +154,15 @@ TEST_F(DownloadQueues, APauseLetsTheRunningTransferEndAndHoldsTheNext) {
   DownloadManager* queue = DownloadManager::GetInstance();
   queue->AddFilesToDownload(picture("a.png"), docs.path("Assets/p/a.png"));
   queue->AddFilesToDownload(picture("b.png"), docs.path("Assets/p/b.png"));
-  Listener completed(kCompleted), noMore(kNoMore);
+  testsupport::NotificationRecorder completed(kCompleted), noMore(kNoMore);
   queue->InitDownLoad();
   queue->PauseDownload();
-  ASSERT_TRUE(testdata::pumpUntil([&] { return completed.count() == 1; }));
-  testdata::pumpFor(200);
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return completed.count() == 1; }));
+  testsupport::pumpFor(200);
   EXPECT_TRUE(docs.exists("Assets/p/a.png"));
   EXPECT_EQ(server.fetchesOf("/img/b.png"), 0);
   queue->ResumeDownload();
-  ASSERT_TRUE(testdata::pumpUntil([&] { return noMore.count() == 1; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return noMore.count() == 1; }));
   EXPECT_TRUE(docs.exists("Assets/p/b.png"));
 }
 
@@ -184,13 +184,14 @@ TEST_F(DownloadQueues, TheCollectibleQueueRunsOnItsOwnWithItsOwnNames) {
   ASSERT_NE(static_cast<DownloadManager*>(collectibles), general);
   general->AddFilesToDownload(picture("g.png"), docs.path("Assets/p/g.png"));
   collectibles->AddFilesToDownload(picture("c.png"), docs.path("Assets/Collectibles/c.png"));
-  Listener generalDone(kCompleted), done("CollectibleDownloadManagerEvent::DownloadCompleted"),
+  testsupport::NotificationRecorder generalDone(kCompleted),
+      done("CollectibleDownloadManagerEvent::DownloadCompleted"),
       noMore("CollectibleDownloadManagerEvent::NoMoreFilesToDownload");
   general->PauseDownload();
   general->InitDownLoad();
   collectibles->InitDownLoad();
-  ASSERT_TRUE(testdata::pumpUntil([&] { return noMore.count() == 1; }));
-  EXPECT_EQ(done.texts, std::vector<std::string>{docs.path("Assets/Collectibles/c.png")});
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return noMore.count() == 1; }));
+  EXPECT_EQ(done.texts(), std::vector<std::string>{docs.path("Assets/Collectibles/c.png")});
   EXPECT_EQ(generalDone.count(), 0u);
   EXPECT_EQ(server.fetchesOf("/img/g.png"), 0);
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "FramePump.h"
 #include "TestAssetServer.h"
 #include "framework/EngineUtils.h"
 #include "framework/MD5.h"
@@ -26,7 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using gvb::BingoMachineManager;
 using gvb::BingoMachines;
-using testdata::Listener;
 using testdata::Serve;
 using testdata::TestAssetServer;
 
@@ -112,7 +112,7 @@ class RoomBundles : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000));
-    testdata::pumpFor(50);  // the downloaders' last releases
+    testsupport::pumpFor(50);  // the downloaders' last releases
     BingoMachineManager::discardForTesting();
   }
 
@@ -127,7 +127,7 @@ class RoomBundles : public ::testing::Test {
 
   // A new run: the manager and the settings store start again from what is stored.
   void restart() {
-    testdata::pumpFor(30);
+    testsupport::pumpFor(30);
     BingoMachineManager::discardForTesting();
     quandor::QNDUserDefaults::discardForTesting();
   }
@@ -135,17 +135,19 @@ class RoomBundles : public ::testing::Test {
   // Fetches the room list; true when "InitCompleted" arrived.
   bool init(const std::vector<Room>& rooms) {
     server.answer(BingoMachineManager::kConfigMethod, roomList(rooms));
-    Listener done(BingoMachineManager::kInitCompleted), failed(BingoMachineManager::kInitFailed);
+    testsupport::NotificationRecorder done(BingoMachineManager::kInitCompleted),
+        failed(BingoMachineManager::kInitFailed);
     BingoMachineManager::GetInstance()->InitBingoMachineManager(server.base());
-    EXPECT_TRUE(testdata::pumpUntil([&] { return done.count() + failed.count() > 0; }));
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return done.count() + failed.count() > 0; }));
     return done.count() == 1 && failed.count() == 0;
   }
   BingoMachines* room(int index = 0) { return BingoMachineManager::GetInstance()->GetMachineAtIndex(index); }
 
   // Taps the room and waits for it to leave the download (ready or given up).
-  void tapAndWait(BingoMachines* r, Listener& ready, Listener& gaveUp) {
+  void tapAndWait(BingoMachines* r, testsupport::NotificationRecorder& ready,
+                  testsupport::NotificationRecorder& gaveUp) {
     r->UpdateProgress();
-    EXPECT_TRUE(testdata::pumpUntil([&] { return ready.count() + gaveUp.count() > 0; }));
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return ready.count() + gaveUp.count() > 0; }));
   }
 
   testdata::Documents docs;
@@ -171,15 +173,15 @@ TEST_F(RoomBundles, ABundleDownloadsVerifiesUnpacksAndItsStatePersistsAcrossARes
   EXPECT_EQ(r->getTournamentVO()->getName(), "Classic");
   EXPECT_EQ(r->getMachineStatus(), BingoMachines::kNeedsBundle);
 
-  Listener ready(BingoMachineManager::kReadyToUse), enter(BingoMachineManager::kEnterRoom),
-      gaveUp(BingoMachineManager::kDownloadGaveUp);
+  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse),
+      enter(BingoMachineManager::kEnterRoom), gaveUp(BingoMachineManager::kDownloadGaveUp);
   r->UpdateProgress();
   EXPECT_EQ(r->getMachineStatus(), BingoMachines::kDownloading);
   EXPECT_TRUE(BingoMachineManager::GetInstance()->getBusy());
-  ASSERT_TRUE(testdata::pumpUntil([&] { return ready.count() > 0; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return ready.count() > 0; }));
   EXPECT_EQ(gaveUp.count(), 0u);
   EXPECT_EQ(enter.count(), 0u);
-  EXPECT_EQ(ready.objects[0], r);
+  EXPECT_EQ(ready.objects()[0], r);
   EXPECT_EQ(r->getMachineStatus(), BingoMachines::kVerified);
   EXPECT_FALSE(BingoMachineManager::GetInstance()->getBusy());
 
@@ -196,7 +198,7 @@ TEST_F(RoomBundles, ABundleDownloadsVerifiesUnpacksAndItsStatePersistsAcrossARes
   // Entering: state 3 saved, the sound configuration read, then the two posts in order.
   r->UpdateProgress();
   EXPECT_EQ(r->getMachineStatus(), BingoMachines::kReady);
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(enter.count(), 1u);
   EXPECT_EQ(ready.count(), 2u);
   ASSERT_NE(r->getAudioEntries(), nullptr);
@@ -207,9 +209,9 @@ TEST_F(RoomBundles, ABundleDownloadsVerifiesUnpacksAndItsStatePersistsAcrossARes
   EXPECT_EQ(r->getCurrentTrack(), "");
 
   // The icon arrived too, under its non-HD name, with its fractional version.
-  ASSERT_TRUE(testdata::pumpUntil([&] { return docs.exists("Assets/BingoMachines/r1_icon.png"); }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return docs.exists("Assets/BingoMachines/r1_icon.png"); }));
   EXPECT_EQ(docs.read("Assets/BingoMachines/r1_icon.png"), kIcon);
-  testdata::pumpFor(50);
+  testsupport::pumpFor(50);
   ASSERT_TRUE(Json::Reader().parse(docs.settingsFile(), stored));
   EXPECT_EQ(stored["BeachStatus"].asInt(), 3);
   EXPECT_FLOAT_EQ(stored["Beach_iconVersion"].asFloat(), 1.5f);
@@ -220,9 +222,9 @@ TEST_F(RoomBundles, ABundleDownloadsVerifiesUnpacksAndItsStatePersistsAcrossARes
   ASSERT_TRUE(init({beach}));
   EXPECT_EQ(room()->getMachineStatus(), BingoMachines::kReady);
   EXPECT_FLOAT_EQ(room()->getCurrentIconVersion(), 1.5f);
-  Listener enterAgain(BingoMachineManager::kEnterRoom);
+  testsupport::NotificationRecorder enterAgain(BingoMachineManager::kEnterRoom);
   room()->UpdateProgress();
-  testdata::pumpFor(100);
+  testsupport::pumpFor(100);
   EXPECT_EQ(enterAgain.count(), 1u);
   EXPECT_EQ(server.fetches().size(), fetches);
 
@@ -290,9 +292,10 @@ TEST_F(RoomBundles, MissingTamperedOrCorruptBundlesAreRetriedTwiceThenLeftUninst
     r.checksum = c.checksum;
     r = servedRoom(r, c.mode, c.bytes);
     ASSERT_TRUE(init({r}));
-    Listener ready(BingoMachineManager::kReadyToUse), gaveUp(BingoMachineManager::kDownloadGaveUp);
+    testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse),
+        gaveUp(BingoMachineManager::kDownloadGaveUp);
     tapAndWait(room(), ready, gaveUp);
-    testdata::pumpFor(100);
+    testsupport::pumpFor(100);
     EXPECT_EQ(ready.count(), 0u);
     EXPECT_EQ(gaveUp.count(), 1u);
     EXPECT_EQ(server.fetchesOf(r.assetUrl), 3);
@@ -309,7 +312,7 @@ TEST_F(RoomBundles, MissingTamperedOrCorruptBundlesAreRetriedTwiceThenLeftUninst
 
     // The next tap starts a new round of attempts.
     room()->UpdateProgress();
-    EXPECT_TRUE(testdata::pumpUntil([&] { return gaveUp.count() == 2; }));
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return gaveUp.count() == 2; }));
     EXPECT_EQ(server.fetchesOf(r.assetUrl), 6);
   }
 }
@@ -317,8 +320,8 @@ TEST_F(RoomBundles, MissingTamperedOrCorruptBundlesAreRetriedTwiceThenLeftUninst
 TEST_F(RoomBundles, ADownloadCutInTheMiddleResumesFromWhatArrived) {
   const Room beach = servedRoom(Room(), Serve::CutOnce);
   ASSERT_TRUE(init({beach}));
-  Listener ready(BingoMachineManager::kReadyToUse), gaveUp(BingoMachineManager::kDownloadGaveUp),
-      failed(BingoMachineManager::kDownloadFailed);
+  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse),
+      gaveUp(BingoMachineManager::kDownloadGaveUp), failed(BingoMachineManager::kDownloadFailed);
   tapAndWait(room(), ready, gaveUp);
   ASSERT_EQ(ready.count(), 1u);
   EXPECT_EQ(failed.count(), 1u);
@@ -345,10 +348,10 @@ TEST_F(RoomBundles, APackagedRoomIsReadyWithTheAssetServerStopped) {
   ASSERT_TRUE(init({packaged}));
   server.stop();
 
-  Listener ready(BingoMachineManager::kReadyToUse);
+  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse);
   room()->UpdateProgress();
   EXPECT_EQ(room()->getMachineStatus(), BingoMachines::kVerified);
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(ready.count(), 1u);
   EXPECT_EQ(docs.read("Assets/BingoMachines/PK_card.mp3"), "MUSIC");
   EXPECT_FALSE(docs.exists("Download/BingoMachines/pk_v1.zip"));
@@ -368,12 +371,12 @@ TEST_F(RoomBundles, APackagedCopyThatDoesNotMatchIsDownloadedBeforeItIsReady) {
   docs.usePackage({{"pk_v2.zip", bundleFor("OLD_")}});
   ASSERT_TRUE(init({packaged}));
 
-  Listener ready(BingoMachineManager::kReadyToUse);
+  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse);
   room()->UpdateProgress();
   EXPECT_EQ(room()->getMachineStatus(), BingoMachines::kDownloading);
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(ready.count(), 0u);
-  ASSERT_TRUE(testdata::pumpUntil([&] { return ready.count() == 1; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return ready.count() == 1; }));
   EXPECT_EQ(server.fetchesOf(packaged.assetUrl), 1);
   EXPECT_EQ(docs.read("Assets/BingoMachines/PK_card.mp3"), "MUSIC");
   EXPECT_FALSE(docs.exists("Assets/BingoMachines/OLD_card.mp3"));
@@ -388,15 +391,15 @@ TEST_F(RoomBundles, OnlyOneBundleDownloadsAtATime) {
   b.iconUrl = "/rooms/r2_icon.png";
   b = servedRoom(b);
   ASSERT_TRUE(init({a, b}));
-  Listener ready(BingoMachineManager::kReadyToUse);
+  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse);
   room(0)->UpdateProgress();
   room(1)->UpdateProgress();
   EXPECT_EQ(room(1)->getMachineStatus(), BingoMachines::kNeedsBundle);
-  ASSERT_TRUE(testdata::pumpUntil([&] { return ready.count() == 1; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return ready.count() == 1; }));
   EXPECT_EQ(server.fetchesOf(b.assetUrl), 0);
   room(1)->UpdateProgress();
   EXPECT_EQ(room(1)->getMachineStatus(), BingoMachines::kDownloading);
-  ASSERT_TRUE(testdata::pumpUntil([&] { return ready.count() == 2; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return ready.count() == 2; }));
   EXPECT_EQ(docs.read("Assets/BingoMachines/R2_card.mp3"), "MUSIC");
 }
 
@@ -405,11 +408,11 @@ TEST_F(RoomBundles, OnlyOneBundleDownloadsAtATime) {
 TEST_F(RoomBundles, StateAndProgressAreReadWhileTheDownloadThreadReports) {
   const Room beach = servedRoom(Room(), Serve::CutOnce);
   ASSERT_TRUE(init({beach}));
-  Listener ready(BingoMachineManager::kReadyToUse);
+  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse);
   room()->UpdateProgress();
   float lastProgress = 0;
   std::vector<int> states;
-  ASSERT_TRUE(testdata::pumpUntil([&] {
+  ASSERT_TRUE(testsupport::pumpUntil([&] {
     const int s = room()->getMachineStatus();
     if (states.empty() || states.back() != s) states.push_back(s);
     lastProgress = room()->GetProgression();
@@ -439,9 +442,10 @@ TEST_F(RoomBundles, RoomListsWithUnknownFieldsOrWithoutRoomsGetTheirPaths) {
     SCOPED_TRACE(c.what);
     restart();
     server.answer(BingoMachineManager::kConfigMethod, c.result);
-    Listener done(BingoMachineManager::kInitCompleted), failed(BingoMachineManager::kInitFailed);
+    testsupport::NotificationRecorder done(BingoMachineManager::kInitCompleted),
+        failed(BingoMachineManager::kInitFailed);
     BingoMachineManager::GetInstance()->InitBingoMachineManager(server.base());
-    ASSERT_TRUE(testdata::pumpUntil([&] { return done.count() + failed.count() > 0; }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return done.count() + failed.count() > 0; }));
     EXPECT_EQ(done.count(), c.completes ? 1u : 0u);
     EXPECT_EQ(failed.count(), c.completes ? 0u : 1u);
     EXPECT_EQ(BingoMachineManager::GetInstance()->GetMachinesInOrder()->count(), c.rooms);
@@ -464,9 +468,9 @@ TEST_F(RoomBundles, BundleAndIconNamesThatLeaveTheirFolderAreNeverUsed) {
   evil.checksum = std::string(32, 'a');
   evil.iconChecksum = std::string(32, 'a');
   ASSERT_TRUE(init({evil}));
-  Listener gaveUp(BingoMachineManager::kDownloadGaveUp);
+  testsupport::NotificationRecorder gaveUp(BingoMachineManager::kDownloadGaveUp);
   room()->UpdateProgress();
-  testdata::pumpFor(100);
+  testsupport::pumpFor(100);
   EXPECT_EQ(gaveUp.count(), 1u);
   EXPECT_EQ(room()->getMachineStatus(), BingoMachines::kNeedsBundle);
   EXPECT_EQ(room()->GetDownloadedIconPath(), "");
@@ -483,7 +487,8 @@ TEST_F(RoomBundles, EnteringALobbyMakesItsIncludedRoomReadyForThisRunOnly) {
   included.assetUrl = "/rooms/island.zip";
   ASSERT_TRUE(init({lobby, included}));
   ASSERT_TRUE(room(0)->GetIfIsLobby());
-  Listener ready(BingoMachineManager::kReadyToUse), gaveUp(BingoMachineManager::kDownloadGaveUp);
+  testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse),
+      gaveUp(BingoMachineManager::kDownloadGaveUp);
   tapAndWait(room(0), ready, gaveUp);
   room(0)->UpdateProgress();  // enter
   EXPECT_EQ(room(1)->getMachineStatus(), BingoMachines::kReady);
@@ -495,8 +500,8 @@ TEST_F(RoomBundles, AnIconThatNeverMatchesIsFetchedABoundedNumberOfTimes) {
   Room r = servedRoom(Room());
   r.iconChecksum = std::string(32, 'f');
   ASSERT_TRUE(init({r}));
-  ASSERT_TRUE(testdata::pumpUntil([&] { return server.fetchesOf(r.iconUrl) == 3; }));
-  testdata::pumpFor(300);
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return server.fetchesOf(r.iconUrl) == 3; }));
+  testsupport::pumpFor(300);
   EXPECT_EQ(server.fetchesOf(r.iconUrl), 3);
   EXPECT_FALSE(docs.exists("Assets/BingoMachines/r1_icon.png"));
   EXPECT_FLOAT_EQ(room()->getCurrentIconVersion(), 0.0f);
@@ -512,7 +517,7 @@ TEST_F(RoomBundles, OnHDDisplaysTheIconIsKeptUnderItsHDName) {
   EXPECT_EQ(server.calls()[0]["params"][0].asString(), "480x320");
   EXPECT_EQ(room()->GetDownloadedIconPath(), "Assets/BingoMachines/r1_icon-hd.png");
   EXPECT_EQ(room()->GetIconInAssetPAth(), "Assets/BingoMachines/r1_icon.png");
-  ASSERT_TRUE(testdata::pumpUntil([&] { return docs.exists("Assets/BingoMachines/r1_icon-hd.png"); }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return docs.exists("Assets/BingoMachines/r1_icon-hd.png"); }));
   EXPECT_EQ(server.fetchesOf(r.iconUrl), 1);
   EXPECT_FALSE(docs.exists("Download/BingoMachines/r1_icon-hd.png"));
 }
@@ -583,11 +588,11 @@ TEST_F(RoomBundles, RepeatedDownloadsUnderParallelLoadNeverMismatch) {
     }
     const std::vector<testdata::Fetch> before = server.fetches();
     ASSERT_TRUE(init(rooms));
-    Listener ready(BingoMachineManager::kReadyToUse), gaveUp(BingoMachineManager::kDownloadGaveUp),
+    testsupport::NotificationRecorder ready(BingoMachineManager::kReadyToUse), gaveUp(BingoMachineManager::kDownloadGaveUp),
         failed(BingoMachineManager::kDownloadFailed);
     for (std::size_t k = 0; k < kRooms; ++k) {
       room(int(k))->UpdateProgress();
-      ASSERT_TRUE(testdata::pumpUntil([&] { return ready.count() + gaveUp.count() > k; }));
+      ASSERT_TRUE(testsupport::pumpUntil([&] { return ready.count() + gaveUp.count() > k; }));
       ASSERT_EQ(ready.count(), k + 1);
     }
     EXPECT_EQ(gaveUp.count(), 0u);
@@ -614,11 +619,11 @@ TEST_F(RoomBundles, RoomsSharingAnIconFileFetchItOnce) {
   second.name = "Island";
   second.prefix = "R2_";
   second.assetUrl = "/rooms/island.zip";
-  Listener iconFailed(BingoMachineManager::kIconDownloadFailed);
+  testsupport::NotificationRecorder iconFailed(BingoMachineManager::kIconDownloadFailed);
   ASSERT_TRUE(init({first, second}));
   ASSERT_EQ(room(0)->GetDownloadedIconPath(), room(1)->GetDownloadedIconPath());
-  ASSERT_TRUE(testdata::pumpUntil([&] { return room(0)->getCurrentIconVersion() == first.iconVersion; }));
-  testdata::pumpFor(300);
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return room(0)->getCurrentIconVersion() == first.iconVersion; }));
+  testsupport::pumpFor(300);
   EXPECT_EQ(server.fetchesOf(first.iconUrl), 1);
   EXPECT_EQ(iconFailed.count(), 0u);
   EXPECT_EQ(docs.read("Assets/BingoMachines/r1_icon.png"), kIcon);
@@ -630,7 +635,7 @@ TEST_F(RoomBundles, RoomsSharingAnIconFileFetchItOnce) {
   // second room fetches it alone.
   restart();
   ASSERT_TRUE(init({first, second}));
-  ASSERT_TRUE(testdata::pumpUntil([&] { return room(1)->getCurrentIconVersion() == second.iconVersion; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return room(1)->getCurrentIconVersion() == second.iconVersion; }));
   EXPECT_EQ(server.fetchesOf(first.iconUrl), 2);
   EXPECT_EQ(docs.read("Assets/BingoMachines/r1_icon.png"), kIcon);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FramePump.h"
 #include "SessionTestSupport.h"
 #include "framework/QNDFileSaverAdapter.h"
 #include "framework/QNDJSONParser.h"
@@ -77,7 +78,7 @@ TEST_F(RoomSession, TheRoomsMusicAndEffectsPlayThroughTheSessionStatesAudio) {
   room->PlayBGM("CardSelection");
   room->PlayEffectsMusic("stamp");
   EXPECT_TRUE(audioCalls().empty()) << "the sounds start at the next delivery";
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(audioCalls(), (Strings{"playMusic " + folder + "R1_card.mp3 loop=1",
                                    "playEffect " + folder + "R1_stamp.mp3 loop=0 id=1"}));
 
@@ -85,7 +86,7 @@ TEST_F(RoomSession, TheRoomsMusicAndEffectsPlayThroughTheSessionStatesAudio) {
   engine::AudioEngine::instance().setBackend(nullptr);
   GameUtil::GetInstance()->setPlayAudioEffects(false);
   room->PlayEffectsMusic("stamp");
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_TRUE(audioCalls().empty());
 }
 

@@ -27,7 +27,7 @@ const std::vector<std::string> kNames = {
 class WorldSession : public ::testing::Test {
  protected:
   testsupport::LocalWorld world;
-  Recorder rec{kNames};
+  testsupport::NotificationRecorder rec{kNames};
   QNDGVBGameManager* s = new QNDGVBGameManager();
 
   void SetUp() override {
@@ -50,7 +50,7 @@ class WorldSession : public ::testing::Test {
                        gvb::BingoCurrencyEnergy);
   }
   bool until(const std::function<bool()>& done) {
-    return mptest::pumpUntil([&] { frames(*s); }, done);
+    return testsupport::pollUntil([&] { frames(*s); }, done);
   }
   int ledger(const char* key) { return world.ledger("ZP_777")[key].asInt(); }
   void loginWithEnergy(int energy) {
@@ -80,7 +80,7 @@ TEST_F(WorldSession, WholeRoundWithBots) {
   EXPECT_EQ(s->GetBingoGameData()->GetCards()->count(), 2u);
   EXPECT_EQ(ledger("energy"), 18);  // the category's price of two cards ("card2": 2)
 
-  ASSERT_TRUE(mptest::pumpUntil(
+  ASSERT_TRUE(testsupport::pollUntil(
       [&] {
         frames(*s);
         daubAndClaim();
@@ -151,7 +151,7 @@ TEST_F(WorldSession, RefusedRoomEntryClosesTheConnectingModal) {
       {"a second purchase in the same round", 1},  // the server answers "CLIENT_REQUEST_FAILED"
   };
   for (const Case& c : cases) {
-    Recorder modal{{"ZPNetworkEventsConnectingToServer", "ZPNetworkEventsConnectionComplete"}};
+    testsupport::NotificationRecorder modal{std::vector<std::string>{"ZPNetworkEventsConnectingToServer", "ZPNetworkEventsConnectionComplete"}};
     s->DoRoomSelect(c.category, 1);
     EXPECT_TRUE(until([&] {
       return modal.count("ZPNetworkEventsConnectingToServer") == 1 &&
@@ -196,19 +196,19 @@ TEST_F(WorldSession, ChatBetweenTwoPlayersInOneRoom) {
   };
   other->DoConnect();
   ASSERT_TRUE(
-      mptest::pumpUntil(both, [&] { return rec.count("QNDGVBGamePlayEventsOnPlayerLoggedIn") == 2; }));
+      testsupport::pollUntil(both, [&] { return rec.count("QNDGVBGamePlayEventsOnPlayerLoggedIn") == 2; }));
   other->DoAddEnergy(5);
   s->DoRoomSelect(1, 1);
   ASSERT_TRUE(until([&] { return rec.count("QNDGVBGamePlayEventsOnCardSelectionSucess") == 1; }));
-  ASSERT_TRUE(mptest::pumpUntil(both, [&] { return world.ledger("10203040")["energy"].asInt() == 5; }));
+  ASSERT_TRUE(testsupport::pollUntil(both, [&] { return world.ledger("10203040")["energy"].asInt() == 5; }));
   other->DoRoomSelect(1, 1);
-  ASSERT_TRUE(
-      mptest::pumpUntil(both, [&] { return rec.count("QNDGVBGamePlayEventsOnCardSelectionSucess") == 2; }));
+  ASSERT_TRUE(testsupport::pollUntil(
+      both, [&] { return rec.count("QNDGVBGamePlayEventsOnCardSelectionSucess") == 2; }));
   ASSERT_TRUE(other->GetCurrentRoom() && s->GetCurrentRoom());
   EXPECT_EQ(other->GetCurrentRoom()->GetName(), s->GetCurrentRoom()->GetName());
   s->DoSendChatMessage("", "good luck");
   ASSERT_TRUE(
-      mptest::pumpUntil(both, [&] { return rec.count("QNDGVBGamePlayEventsOnPlayerChatUpdate") == 1; }));
+      testsupport::pollUntil(both, [&] { return rec.count("QNDGVBGamePlayEventsOnPlayerChatUpdate") == 1; }));
   other->release();
 }
 

@@ -39,7 +39,7 @@ const std::vector<std::string> kNames = {
 class Session : public ::testing::Test {
  protected:
   Peer peer;
-  Recorder rec{kNames};
+  testsupport::NotificationRecorder rec{kNames};
   QNDGVBGameManager* s = new QNDGVBGameManager();
 
   void SetUp() override { initialize(*s, "ZP_123"); }
@@ -52,7 +52,7 @@ class Session : public ::testing::Test {
                        gvb::BingoCurrencyEnergy);
   }
   bool until(const std::function<bool()>& done) {
-    return mptest::pumpUntil([&] { frames(*s); }, done);
+    return testsupport::pollUntil([&] { frames(*s); }, done);
   }
   void login() {
     s->DoConnect();
@@ -441,7 +441,7 @@ TEST_F(Session, ChatBetweenTwoClients) {
   QNDGVBGameManager* other = new QNDGVBGameManager();
   initialize(*other, "10203040");
   other->DoConnect();
-  ASSERT_TRUE(mptest::pumpUntil(
+  ASSERT_TRUE(testsupport::pollUntil(
       [&] {
         frames(*s);
         frames(*other);
@@ -449,7 +449,7 @@ TEST_F(Session, ChatBetweenTwoClients) {
       [&] { return rec.count("QNDGVBGamePlayEventsOnPlayerLoggedIn") == 2; }));
   s->DoSendChatMessage("ignored for guests", "hello");
   other->DoSendChatMessage("Mia", "hi there");
-  ASSERT_TRUE(mptest::pumpUntil(
+  ASSERT_TRUE(testsupport::pollUntil(
       [&] {
         frames(*s);
         frames(*other);

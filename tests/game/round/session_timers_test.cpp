@@ -30,7 +30,7 @@ const std::vector<std::string> kNames = {
 TEST(SessionTimers, OneConnectTimeoutAtATimeCancelledByTheConnectionAndThePingEvery90s) {
   MovedClock clock;
   Peer peer;
-  Recorder rec(kNames);
+  testsupport::NotificationRecorder rec(kNames);
   auto* s = new gvb::QNDGVBGameManager();
   s->Initialize("127.0.0.1", peer.port(), "HarlowTideBingo", "gildvane", "gildvanezone", "ZP_1",
                 gvb::BingoCurrencyEnergy);
@@ -46,8 +46,8 @@ TEST(SessionTimers, OneConnectTimeoutAtATimeCancelledByTheConnectionAndThePingEv
   EXPECT_EQ(rec.count("ZPNetworkEventsConnectingToServer"), 3u);
 
   // The new client's CONNECTION cancels the time-out that DoReconnect started.
-  ASSERT_TRUE(mptest::pumpUntil([&] { frames(*s); },
-                                [&] { return rec.count("QNDGVBGamePlayEventsOnPlayerLoggedIn") == 1; }));
+  ASSERT_TRUE(testsupport::pollUntil([&] { frames(*s); },
+                                     [&] { return rec.count("QNDGVBGamePlayEventsOnPlayerLoggedIn") == 1; }));
   EXPECT_EQ(s->getNetworkReconnect(), nullptr);
   clock.advance(21);
   EXPECT_EQ(rec.count("QNDGVBGamePlayEventsOnConnectionLost"), 1u);
@@ -63,7 +63,7 @@ TEST(SessionTimers, OneConnectTimeoutAtATimeCancelledByTheConnectionAndThePingEv
   clock.advance(70);
   clock.advance(21);
   EXPECT_TRUE(
-      mptest::pumpUntil([&] { frames(*s); }, [&] { return pings() == 1 && !s->GetPingOutstanding(); }));
+      testsupport::pollUntil([&] { frames(*s); }, [&] { return pings() == 1 && !s->GetPingOutstanding(); }));
 
   s->release();
   engine::AutoreleasePool::instance().drain();

@@ -4,6 +4,7 @@
 // loading step with the error report, and the calls over the JSON-RPC client
 // against a scripted loopback peer (the request's arguments, garbage and empty
 // bodies, the sequencer's three starts).
+#include "FramePump.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +106,7 @@ class GameDataTest : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000));
-    pumpFor(20);
+    testsupport::pumpFor(20);
     ZPSequenceController::GetInstance()->SuspendSequencer(kLoading);
     quandor::QNDNotificationCenter::sharedNotificationCenter()->removeObserver(
         watcher, ZPSequenceController::kRetryCountExceeded);
@@ -114,23 +115,6 @@ class GameDataTest : public ::testing::Test {
     engine::AutoreleasePool::instance().drain();
     shell::JavaRegistry::clear();
   }
-  static void frame() {
-    quandor::QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications();
-    engine::AutoreleasePool::instance().drain();
-  }
-  static bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < until) {
-      frame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    frame();
-    return done();
-  }
-  static void pumpFor(int ms) {
-    pumpUntil([] { return false; }, ms);
-  }
 
   // What became of the loading step after a reply was handed over.
   enum class Outcome { Completed, Failed, Waiting };
@@ -138,8 +122,8 @@ class GameDataTest : public ::testing::Test {
     ZPSequenceController::GetInstance()->StartZPSequencedProcess(kLoading);
     const int starts = step->starts;
     reply();
-    frame();
-    frame();
+    testsupport::deliver();
+    testsupport::deliver();
     if (step->completions > 0) return Outcome::Completed;
     return step->starts > starts ? Outcome::Failed : Outcome::Waiting;
   }
@@ -168,9 +152,9 @@ class GameDataTest : public ::testing::Test {
     };
     ZPSequenceController::GetInstance()->StartZPSequencedProcess(kLoading);
     auto* inFlight = quandor::QNDDataConnectionContainer::sharedQNDDataConnections();
-    EXPECT_TRUE(pumpUntil([&] { return inFlight->GetConnectionCount() == 0; }));
-    frame();  // the outcome posted while the reply was handled
-    frame();  // a restart's start function runs in this delivery
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return inFlight->GetConnectionCount() == 0; }));
+    testsupport::deliver();  // the outcome posted while the reply was handled
+    testsupport::deliver();  // a restart's start function runs in this delivery
     EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000));
     step->call = nullptr;
     if (step->completions > 0) return Outcome::Completed;
@@ -481,9 +465,9 @@ TEST_F(GameDataTest, FailingCallIsStartedThreeTimesThenTheRetriesRunOut) {
   freshStep();
   step->call = [] { ZPGameDataManager::GetGameConfig(); };
   ZPSequenceController::GetInstance()->StartZPSequencedProcess(kLoading);
-  EXPECT_TRUE(pumpUntil([&] { return watcher->count > 0; }));
+  EXPECT_TRUE(testsupport::pumpUntil([&] { return watcher->count > 0; }));
   EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000));
-  pumpFor(200);
+  testsupport::pumpFor(200);
   EXPECT_EQ(watcher->count, 1);
   EXPECT_EQ(step->starts, 3);
   EXPECT_EQ(peer.requestCount(), 3u) << "nothing more is sent once the retries ran out";
@@ -658,13 +642,13 @@ TEST_F(GameDataTest, LocalWorldMethodFailingThreeTimesRunsOutOfRetriesThenLoadsO
   freshStep();
   step->call = [] { ZPGameDataManager::GetGameData(); };
   ZPSequenceController::GetInstance()->StartZPSequencedProcess(kLoading);
-  EXPECT_TRUE(pumpUntil([&] { return watcher->count > 0; }));
+  EXPECT_TRUE(testsupport::pumpUntil([&] { return watcher->count > 0; }));
   EXPECT_EQ(step->starts, 3);
   EXPECT_EQ(step->completions, 0);
   // The player asks again (the retry popup): a fresh count, and the fourth
   // call gets the data.
   ZPSequenceController::GetInstance()->StartZPSequencedProcess(kLoading);
-  EXPECT_TRUE(pumpUntil([&] { return step->completions > 0; }));
+  EXPECT_TRUE(testsupport::pumpUntil([&] { return step->completions > 0; }));
   EXPECT_EQ(step->starts, 4);
   EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000));
   step->call = nullptr;

@@ -123,7 +123,7 @@ TEST_F(SessionState, AudioRequestsPlayAtTheNextDeliveryGatedByTheirSwitches) {
     s->PlayAudioVoice("7_0.mp3", false);
     s->PlayAudioBg("lobby.mp3", true);
     EXPECT_TRUE(audioCalls().empty()) << "nothing plays before the delivery";
-    testdata::frame();
+    testsupport::deliver();
     Strings calls = audioCalls();
     ASSERT_EQ(calls.size(), c.played.size()) << c.effects << c.voice << c.music;
     for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].rfind(c.played[i], 0), 0u) << calls[i];
@@ -133,7 +133,7 @@ TEST_F(SessionState, AudioRequestsPlayAtTheNextDeliveryGatedByTheirSwitches) {
   EXPECT_EQ(audioCalls(), (Strings{"stopMusic"}));
   // A request of another kind is ignored, not played.
   post(GameUtil::kPlayEffect, engine::String::create("x.mp3"));
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(audioCalls(), (Strings{"stopMusic"}));
 }
 
@@ -144,7 +144,7 @@ TEST_F(SessionState, ChatHistoryKeepsTheLastTenLinesInOrder) {
     post(GameUtil::kChatUpdate, chat);
     chat->release();
   }
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_TRUE(s->getShowChatNotification());
   engine::Array* lines = s->getChatHistoryArray();
   ASSERT_EQ(lines->count(), 10u);  // the 11th pushed out the first
@@ -160,7 +160,7 @@ TEST_F(SessionState, ChatHistoryKeepsTheLastTenLinesInOrder) {
   auto* missed = new gvb::GVBChatData("", "q", "missed");
   post(GameUtil::kChatUpdate, missed);
   missed->release();
-  testdata::frame();
+  testsupport::deliver();
   s->AddTextToChatHistory("me : typed ", engine::Color4F(1, 1, 0, 1));
   s->EnableChatListner();
   s->EnableChatListner();  // once only
@@ -168,7 +168,7 @@ TEST_F(SessionState, ChatHistoryKeepsTheLastTenLinesInOrder) {
   post(GameUtil::kChatUpdate, back);
   post(GameUtil::kChatUpdate, engine::String::create("not a chat message"));
   back->release();
-  testdata::frame();
+  testsupport::deliver();
   ASSERT_EQ(lines->count(), 10u);
   auto text = [&](std::size_t i) {
     return static_cast<gvb::ChatHistorySaver*>(lines->objectAtIndex(i))->getChatText();
@@ -201,23 +201,23 @@ TEST_F(SessionState, ApplicationEventsReachTheirHandlers) {
   int reloads = 0, failedPopups = 0;
   GameUtil::links().reloadGame = [&] { ++reloads; };
   GameUtil::links().showLoadingFailedPopup = [&] { ++failedPopups; };
-  testdata::Listener interrupted(GameUtil::kGameInterrupted);
+  testsupport::NotificationRecorder interrupted(GameUtil::kGameInterrupted);
 
   post("ZPLoadingEvents::GameResuming");
   post("ZPLoadingEvents::GameReloading");
   post("ZPLoadingEvents::LoadingFailedPleaseRerty");
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(reloads, 1);
   EXPECT_EQ(failedPopups, 1);
   EXPECT_EQ(audioCalls(), (Strings{"stopMusic"}));  // the music stops before the reload
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(interrupted.count(), 1u);
 
   // The user id: the player record gets a new level manager.
   gvb::GVBUserData* record = installRecord();
   record->GetLevelmanager()->UpdateXp(50);
   post("ZPLoadingEvents::UserIDFetchCompleted");
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(record->GetLevelmanager()->getXp(), 0);
 
   // A completed quest queues its achievement when the table has it.
@@ -229,7 +229,7 @@ TEST_F(SessionState, ApplicationEventsReachTheirHandlers) {
       zephrin::ZPGameDataManager::GetInstance()->GetVOArray<gvb::AchievementsVO>("quests");
   for (engine::Object* quest : *quests) post("questComplete", quest);
   post("questComplete", engine::String::create("not a quest"));
-  testdata::frame();
+  testsupport::deliver();
   ASSERT_EQ(s->getAchievementRewards()->count(), 1u);
   EXPECT_EQ(static_cast<gvb::AchievementsVO*>(s->getAchievementRewards()->objectAtIndex(0))->getId(), "a_1");
 
@@ -237,10 +237,10 @@ TEST_F(SessionState, ApplicationEventsReachTheirHandlers) {
   auto* event = engine::String::create("event");
   s->setShowSpecialOffer(true);
   post("LTEventManagerEvents::EventEnabled", event);
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(s->getCurrentLTEvent(), event);
   post("LTEventManagerEvents::EventDisabled", event);
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(s->getCurrentLTEvent(), nullptr);
   EXPECT_FALSE(s->getShowSpecialOffer());
 }

@@ -2,6 +2,7 @@
 // The game's player record against a small recording backend on loopback:
 // the migration table, the 8-second rule with a moved clock, counters only as
 // offsets, the starting balance and the local copy of unconfirmed changes.
+#include "FramePump.h"
 #include "game/session/GVBUserData.h"
 
 #include <gtest/gtest.h>
@@ -172,36 +173,20 @@ class GVBUserDataTest : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000));
-    frame();
+    testsupport::deliver();
     ZPUserDataManager::GetInstance()->setZPUserObject(nullptr);
-    frame();
+    testsupport::deliver();
     QNDUserDefaults::discardForTesting();
     quandor::QNDFileSaverAdapter::ForgetDocumentsPath();
     shell::JavaRegistry::clear();
   }
 
-  static void frame() {
-    quandor::QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications();
-    engine::AutoreleasePool::instance().drain();
-  }
-  static bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    for (int waited = 0; waited < timeoutMs; waited += 5) {
-      frame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-  }
   // Waits for n calls in all and for their replies to be handled.
   bool waitCalls(std::size_t n) {
-    return pumpUntil([&] {
+    return testsupport::pumpUntil([&] {
       return backend_.calls().size() >= n &&
              quandor::QNDDataConnectionContainer::sharedQNDDataConnections()->GetConnectionCount() == 0;
     });
-  }
-  // Pumps for a while to show that nothing more is sent.
-  void settle(int ms = 300) {
-    pumpUntil([] { return false; }, ms);
   }
   // A new record installed in the manager and loaded from data.
   GVBUserData* load(const std::string& plainData) {
@@ -236,7 +221,7 @@ TEST_F(GVBUserDataTest, MigrationByStoredVersion) {
     ZPUserDataManager::GetInstance()->ResetForTesting();
     GVBUserData* record = load(c.data);
     ASSERT_TRUE(waitCalls(before + c.saves)) << c.data;
-    settle(100);
+    testsupport::pumpFor(100);
     std::vector<Call> saves = backend_.callsOf("User.setData");
     ASSERT_EQ(saves.size(), before + c.saves) << c.data;
     EXPECT_EQ(record->blobVersion, 24) << c.data;
@@ -303,7 +288,7 @@ TEST_F(GVBUserDataTest, TheEightSecondRuleHoldsChangesBackWithoutLosingThem) {
   record->avatar = 3;
   record->SaveUserDataToServer();  // 5 s later: scheduled only
   record->SaveUserDataToServer();
-  settle();
+  testsupport::pumpFor(300);
   EXPECT_EQ(backend_.callsOf("User.setData").size(), 1u);
   EXPECT_TRUE(log.contains("saveuserdatatoserver scheduled"));
   EXPECT_TRUE(record->getScheduleSetData());
@@ -320,7 +305,7 @@ TEST_F(GVBUserDataTest, TheEightSecondRuleHoldsChangesBackWithoutLosingThem) {
   double stamp = record->getLastSetDataTime();
   clock.clock().advanceSeconds(20);
   record->SaveUserDataToServer();
-  settle();
+  testsupport::pumpFor(300);
   EXPECT_EQ(backend_.callsOf("User.setData").size(), 2u);
   EXPECT_EQ(record->getLastSetDataTime(), stamp);
 }
@@ -339,7 +324,7 @@ TEST_F(GVBUserDataTest, AHeldChangeGoesWithTheNextAllowedSave) {
   record->gamesFinished = 3;
   record->SaveUserDataToServer();  // 9 s after the first: sends both changes
   ASSERT_TRUE(waitCalls(2));
-  settle(400);  // the timer finds nothing left
+  testsupport::pumpFor(400);  // the timer finds nothing left
   std::vector<Call> saves = backend_.callsOf("User.setData");
   ASSERT_EQ(saves.size(), 2u);
   EXPECT_EQ(saves[1].plain(1), R"({"gamesFinished":"3.000000","gamesStarted":"4.000000"})");
@@ -353,7 +338,7 @@ TEST_F(GVBUserDataTest, CountersTravelOnlyAsOffsets) {
   record->SetXp(120);
   record->SaveUserDataToServer();
   EXPECT_EQ(record->GetModifiedUserDataDictionary()->count(), 0u);
-  settle();
+  testsupport::pumpFor(300);
   EXPECT_TRUE(backend_.callsOf("User.setData").empty());
   EXPECT_EQ(record->GetLevelmanager()->GetCurrentLevel(), 1);
 
@@ -480,12 +465,12 @@ TEST_F(GVBUserDataTest, TheStartingBalanceSetsTheSessionsNewPlayerFlagAndIsAnnou
   EXPECT_FALSE(session->getIsFreshUser());
   record->AddDefaultCoinsAndEnergy();
   EXPECT_TRUE(session->getIsFreshUser());
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(heard->updates, 1);
 
   session->setIsFreshUser(false);
   record->AddDefaultCoinsAndEnergy();
-  frame();
+  testsupport::deliver();
   EXPECT_FALSE(session->getIsFreshUser());
   EXPECT_EQ(heard->updates, 1);
   quandor::QNDNotificationCenter::sharedNotificationCenter()->removeObserver(heard,
@@ -513,7 +498,7 @@ TEST_F(GVBUserDataTest, TheSaveWindowIsTheSessionStatesAndOutlivesTheRecord) {
   EXPECT_FALSE(session->getScheduleSetData()) << "the held save went with the old record's timer";
   next->bingosWon = 9;
   next->SaveUserDataToServer();
-  settle();
+  testsupport::pumpFor(300);
   EXPECT_EQ(backend_.callsOf("User.setData").size(), 1u) << "still inside the window";
   EXPECT_EQ(session->getLastSetDataTime(), sentAt);
   EXPECT_TRUE(session->getScheduleSetData());

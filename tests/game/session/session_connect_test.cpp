@@ -52,16 +52,16 @@ TEST_F(SessionConnect, TheGameFunctionsGiveTheSessionItsServerAndPlayerAndTheNet
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->GetUserId(), "ZP_77");
   s->DoConnect();
-  ASSERT_TRUE(mptest::pumpUntil([&] { bingotest::frames(*s); }, [&] { return !peer_.ops().empty(); }));
+  ASSERT_TRUE(testsupport::pollUntil([&] { bingotest::frames(*s); }, [&] { return !peer_.ops().empty(); }));
   const mp::codec::ClientOp login = peer_.ops().front();
   EXPECT_EQ(login.kind, mp::codec::ClientOp::Kind::Login);
   EXPECT_EQ(login.user, "ZP_77");
   EXPECT_EQ(login.zone, "HarlowTideBingo");
-  ASSERT_TRUE(mptest::pumpUntil([&] { bingotest::frames(*s); }, [&] { return s->GetConnectionStatus(); }));
+  ASSERT_TRUE(testsupport::pollUntil([&] { bingotest::frames(*s); }, [&] { return s->GetConnectionStatus(); }));
 
   // Zone-level commands go out under "gildvanezone", and cards cost energy.
   s->DoRoomSelect(3, 2);
-  ASSERT_TRUE(mptest::pumpUntil([&] { bingotest::frames(*s); },
+  ASSERT_TRUE(testsupport::pollUntil([&] { bingotest::frames(*s); },
                                 [&] {
                                   for (const auto& op : peer_.ops())
                                     if (op.params &&

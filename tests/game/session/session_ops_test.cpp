@@ -34,7 +34,7 @@ class SessionOps : public sessiontest::SessionTest {
     gvb::CustomAssetsManager::discardForTesting();
   }
   void TearDown() override {
-    testdata::pumpFor(50);
+    testsupport::pumpFor(50);
     gvb::DownloadManager::discardForTesting();
     gvb::CustomAssetsManager::discardForTesting();
     GameUtil::SetAssetServerBase(QND_ASSET_SERVER_URL);
@@ -279,17 +279,17 @@ TEST_F(SessionOps, SocialLoginAnswersAreCountedAndObservedOnce) {
   s->DoFBLogin();  // observers not added twice
   EXPECT_EQ(s->getOutstandingLogins(), 2);
   post("FBSessionLoginFail");
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(s->getOutstandingLogins(), 1);  // still observing
   post("FBSessionLoginSuccess");
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(s->getOutstandingLogins(), 0);
   EXPECT_EQ(calls, (Strings{"init", "reload"}));
   EXPECT_TRUE(s->getFacebookLoggingIn());
   EXPECT_NE(docs.settingsFile().find("FBLoggedIn"), std::string::npos);
   post("FBSessionLoginSuccess");  // no login outstanding: not observed any more
   post("FBSessionLoginFail");
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(calls.size(), 2u);
   EXPECT_EQ(s->getOutstandingLogins(), 0);
 
@@ -324,9 +324,9 @@ TEST_F(SessionOps, InventoryIconsDownloadIntoTheirFoldersAndBadNamesAreSkipped) 
                                    {"name":"a/b","roomImageURL":"/collectibles/ab.png"}],
                   "pirateAvatar":[{"id":"1","imageURL":"/avatars/av_1.png","fileSize":2}]})");
   GameUtil* s = GameUtil::GetInstance();
-  testdata::Listener done("DownloadManagerEvent::NoMoreFilesToDownload");
+  testsupport::NotificationRecorder done("DownloadManagerEvent::NoMoreFilesToDownload");
   s->DownloadInventryIcons();  // not socially logged in: no player icon
-  ASSERT_TRUE(testdata::pumpUntil([&] { return done.count() >= 1; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return done.count() >= 1; }));
   EXPECT_EQ(docs.read("Assets/achievementIcons/a_1.png"), "AAA");
   EXPECT_EQ(docs.read("Assets/CollectibleRooms/harbour.png"), "HARBOUR");  // size 0 is not checked
   EXPECT_FALSE(docs.exists("evil.png"));
@@ -337,7 +337,7 @@ TEST_F(SessionOps, InventoryIconsDownloadIntoTheirFoldersAndBadNamesAreSkipped) 
   EXPECT_EQ(server.fetchesOf("/assets/collectibles/ab.png"), 0);
 
   s->DownloadAvatars();
-  ASSERT_TRUE(testdata::pumpUntil([&] { return done.count() >= 2; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return done.count() >= 2; }));
   EXPECT_EQ(docs.read("Assets/AvatarPic/av_1.png"), "AV");
 
   // The player's picture, once logged in through the social network.
@@ -347,7 +347,7 @@ TEST_F(SessionOps, InventoryIconsDownloadIntoTheirFoldersAndBadNamesAreSkipped) 
   s->setFacebookLoggingIn(true);
   EXPECT_EQ(s->IconPath(), docs.path("Assets/PlayerIcons/PI_fb42.jpeg"));
   s->DownloadPlayerIcon();
-  ASSERT_TRUE(testdata::pumpUntil([&] { return done.count() >= 3; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return done.count() >= 3; }));
   EXPECT_EQ(docs.read("Assets/PlayerIcons/PI_fb42.jpeg"), "JPEG");
   facts.userId = "../x";  // an id that would leave the folder names no file
   EXPECT_EQ(s->IconPath(), docs.path("Assets/PlayerIcons/PI_"));

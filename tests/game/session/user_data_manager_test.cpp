@@ -4,6 +4,7 @@
 // the sequencer, bad replies that must leave the stored record intact), and
 // the whole record road against the local world: first and second start, the
 // 8-second rule, counters and the ledger, failing methods.
+#include "FramePump.h"
 #include "publisher/userdata/ZPUserDataManager.h"
 
 #include <gtest/gtest.h>
@@ -141,12 +142,12 @@ class Manager : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000));
-    frame();
+    testsupport::deliver();
     ZPSequenceController::GetInstance()->SuspendSequencer(ZPUserDataManager::kBasicLoading);
     ZPSequenceController::GetInstance()->SuspendSequencer(ZPUserDataManager::kFBDataLoading);
     manager()->setZPUserObject(nullptr);
     record_->release();
-    frame();
+    testsupport::deliver();
     QNDUserDefaults::discardForTesting();
     quandor::QNDFileSaverAdapter::ForgetDocumentsPath();
     shell::JavaRegistry::clear();
@@ -155,21 +156,6 @@ class Manager : public ::testing::Test {
   static void device(const char* method, const std::string& value) {
     shell::JavaRegistry::add(kUtils, method, "()Ljava/lang/String;",
                              [value](const shell::JavaArgs&) { return shell::JavaValue(value); });
-  }
-  static void frame() {
-    quandor::QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications();
-    engine::AutoreleasePool::instance().drain();
-  }
-  static bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    for (int waited = 0; waited < timeoutMs; waited += 5) {
-      frame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-  }
-  void settleFor(int ms) {
-    pumpUntil([] { return false; }, ms);
   }
   static bool idle() {
     return quandor::QNDDataConnectionContainer::sharedQNDDataConnections()->GetConnectionCount() == 0;
@@ -190,7 +176,7 @@ class Manager : public ::testing::Test {
     sequencer->AddToSequencer(step, ENGINE_OBJECT_HANDLER(Step::start), ENGINE_OBJECT_HANDLER(Step::done),
                               sequence);
     sequencer->StartZPSequencedProcess(sequence);
-    pumpUntil([&] { return (step->completions > 0 || step->exceededCount > 0) && idle(); });
+    testsupport::pumpUntil([&] { return (step->completions > 0 || step->exceededCount > 0) && idle(); });
     Outcome out{step->starts, step->completions, step->exceededCount > 0};
     sequencer->SuspendSequencer(sequence);
     centre->removeObserver(step, ZPSequenceController::kRetryCountExceeded);
@@ -199,7 +185,7 @@ class Manager : public ::testing::Test {
   }
   Outcome basicStep(std::function<void()> call) { return runStep(ZPUserDataManager::kBasicLoading, call); }
   bool waitFor(const std::string& method, std::size_t n) {
-    return pumpUntil([&] { return backend_.calls(method).size() >= n && idle(); });
+    return testsupport::pumpUntil([&] { return backend_.calls(method).size() >= n && idle(); });
   }
   static std::string json(engine::Object* o) { return QNDJSONParser::GetJsonString(o); }
 
@@ -377,7 +363,7 @@ TEST_F(Manager, ASaveAskedForWhileOneIsInFlightWaitsAndIsSent) {
   manager()->SaveUserDataToServer(second);
   manager()->SaveUserDataToServer(third);
   ASSERT_TRUE(waitFor("User.setData", 2));
-  for (int i = 0; i < 40; ++i) frame();
+  for (int i = 0; i < 40; ++i) testsupport::deliver();
   std::vector<ScriptedBackend::Call> saves = backend_.calls("User.setData");
   ASSERT_EQ(saves.size(), 2u);
   EXPECT_EQ(saves[0].params[1]["avatar"]["Value"]["N"], "1");
@@ -408,7 +394,7 @@ TEST_F(Manager, NothingIsSavedBeforeTheRecordIsLoaded) {
   manager()->SaveModifiedUserData();
   manager()->SaveOffsetUserData();
   manager()->SaveUserDataToLocal();
-  for (int i = 0; i < 40; ++i) frame();
+  for (int i = 0; i < 40; ++i) testsupport::deliver();
   EXPECT_EQ(backend_.total(), 0u);
   EXPECT_EQ(QNDUserDefaults::standardUserDefaults()->getObject(ZPUserDataManager::kLocalDataKey), nullptr);
 }
@@ -511,7 +497,7 @@ TEST_F(Manager, FailedCallsFileTheirErrorReports) {
       std::size_t before = backend_.calls(row.method).size();
       row.call();
       ASSERT_TRUE(waitFor(row.method, before + 1));
-      for (int i = 0; i < 5; ++i) frame();
+      for (int i = 0; i < 5; ++i) testsupport::deliver();
     } else {
       Outcome o = runStep(
           row.road == Road::Basic ? ZPUserDataManager::kBasicLoading : ZPUserDataManager::kFBDataLoading,
@@ -557,7 +543,7 @@ class LocalWorldRecord : public Manager {
                                 ENGINE_OBJECT_HANDLER(Step::done), ZPUserDataManager::kBasicLoading);
     }
     sequencer->StartZPSequencedProcess(ZPUserDataManager::kBasicLoading);
-    bool done = pumpUntil([&] { return steps.back()->completions > 0 && idle(); });
+    bool done = testsupport::pumpUntil([&] { return steps.back()->completions > 0 && idle(); });
     sequencer->SuspendSequencer(ZPUserDataManager::kBasicLoading);
     for (Step* step : steps) step->release();
     return done;
@@ -566,7 +552,7 @@ class LocalWorldRecord : public Manager {
   // a fresh record object.
   void restart() {
     EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000));
-    frame();
+    testsupport::deliver();
     manager()->setZPUserObject(nullptr);
     record_->release();
     QNDUserDefaults::discardForTesting();
@@ -583,7 +569,7 @@ class LocalWorldRecord : public Manager {
     return out;
   }
   bool waitWorld(const std::string& method, std::size_t n) {
-    return pumpUntil([&] { return worldCalls(method).size() >= n && idle(); });
+    return testsupport::pumpUntil([&] { return worldCalls(method).size() >= n && idle(); });
   }
   static std::string members(GVBUserData* r) {
     engine::Dictionary* d = engine::Dictionary::create();
@@ -621,7 +607,7 @@ TEST_F(LocalWorldRecord, FirstStartMakesANewPlayerAndTheSecondReadsItBack) {
   EXPECT_EQ(members(record_), first);
   EXPECT_EQ(record_->firstName, "Guest");
   EXPECT_EQ(record_->blobVersion, 24);
-  settleFor(200);
+  testsupport::pumpFor(200);
   EXPECT_EQ(worldCalls("User.setData").size(), 1u) << "nothing to migrate, nothing saved";
 }
 
@@ -633,7 +619,7 @@ TEST_F(LocalWorldRecord, TheEightSecondRuleWithAMovedClock) {
   clock.clock().advanceSeconds(5);
   record_->bingosWon = 3;
   record_->SaveUserDataToServer();
-  settleFor(300);
+  testsupport::pumpFor(300);
   EXPECT_EQ(worldCalls("User.setData").size(), 1u) << "a save at 5 s sends nothing";
 
   clock.clock().advanceSeconds(1);
@@ -645,7 +631,7 @@ TEST_F(LocalWorldRecord, TheEightSecondRuleWithAMovedClock) {
   Json::Value data = world_->records(player())["data"];
   EXPECT_EQ(data["bingosWon"]["N"].asString(), "3");
   EXPECT_EQ(data["avatar"]["N"].asString(), "7");
-  settleFor(300);
+  testsupport::pumpFor(300);
   EXPECT_EQ(worldCalls("User.setData").size(), 2u);
 }
 
@@ -712,7 +698,7 @@ TEST_F(LocalWorldRecord, AFailingMethodFailsTheStepAndKeepsTheRecord) {
   Outcome o = basicStep([] { manager()->GetUserDataFromServer(); });
   EXPECT_EQ(o.starts, 3);
   EXPECT_EQ(o.completions, 1);
-  settleFor(200);
+  testsupport::pumpFor(200);
   EXPECT_EQ(worldCalls("User.setData").size(), 1u);
 }
 
@@ -749,7 +735,7 @@ TEST_F(LocalWorldRecord, ASaveAnsweredWithNeitherResultNorErrorIsAFailure) {
   record_->setLastSetDataTime(-100);
   record_->SaveUserDataToServer();
   ASSERT_TRUE(waitWorld("User.setData", 2));
-  ASSERT_TRUE(pumpUntil([&] { return !results->results.empty(); }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return !results->results.empty(); }));
   EXPECT_EQ(results->results, std::vector<bool>{false});
   const std::vector<testsupport::ErrorReport> expected = {
       {"Save User Data Failed", "Save User Data Failed for userID : " + player(), ""}};
@@ -758,7 +744,7 @@ TEST_F(LocalWorldRecord, ASaveAnsweredWithNeitherResultNorErrorIsAFailure) {
   record_->setLastSetDataTime(-100);
   record_->SaveUserDataToServer();
   ASSERT_TRUE(waitWorld("User.setData", 3));
-  ASSERT_TRUE(pumpUntil([&] { return results->results.size() == 2; }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return results->results.size() == 2; }));
   EXPECT_TRUE(results->results[1]);
   EXPECT_TRUE(worldCalls("User.setData")[2]["params"][1].isMember("bingosWon"))
       << Json::FastWriter().write(worldCalls("User.setData")[2]["params"][1]);
@@ -784,7 +770,7 @@ TEST_F(LocalWorldRecord, AnOffsetCallWhoseReplyIsLostIsAppliedOnceWhenSentAgain)
   auto send = [&](std::size_t calls) {
     manager()->SaveOffsetUserData();
     ASSERT_TRUE(waitWorld("User.setOffsetData", calls));
-    ASSERT_TRUE(pumpUntil([&] { return results->results.size() == calls; }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return results->results.size() == calls; }));
   };
   auto ledgerCoins = [&] { return world_->ledger(player())["coins"].asDouble(); };
 

@@ -39,9 +39,9 @@ TEST_F(SocialLogin, SuccessChangesToTheLoadingScreenAtTheNextDelivery) {
   EXPECT_TRUE(stored->isBool());
   EXPECT_EQ(stored->text(), "1");
   EXPECT_EQ(loadingScreens, 0);  // not during the login callback
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(loadingScreens, 1);
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(loadingScreens, 1);
   EXPECT_TRUE(log.contains("GVBFacebookDelegate::FBLogInSuccess"));
   EXPECT_TRUE(log.contains("GVBFacebookDelegate::LoadLoadingScreen"));
@@ -50,9 +50,9 @@ TEST_F(SocialLogin, SuccessChangesToTheLoadingScreenAtTheNextDelivery) {
 TEST_F(SocialLogin, AnotherLoginLaterChangesAgain) {
   auto* delegate = new GVBFacebookDelegate();
   delegate->FBLogInSuccess();
-  testdata::frame();
+  testsupport::deliver();
   delegate->FBLogInSuccess();
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(loadingScreens, 2);
   EXPECT_EQ(delegate->retainCount(), 1u);  // nothing pending holds it
   delegate->release();
@@ -63,7 +63,7 @@ TEST_F(SocialLogin, FailuresAndUserDetails) {
   auto* delegate = new GVBFacebookDelegate();
   delegate->FBLogInFailed();
   delegate->FBUserDataFailed();
-  testdata::frame();
+  testsupport::deliver();
   EXPECT_EQ(loadingScreens, 0);
   EXPECT_FALSE(GameUtil::GetInstance()->getFacebookLoggingIn());
   EXPECT_TRUE(log.contains("GVBFacebookDelegate::FBLogInFailed"));

@@ -4,6 +4,8 @@
 // connectivity step and its recovery, a method failing until the retry popup
 // and TryAgain, a second registration while a load runs, and the return from
 // the background on either side of an hour.
+#include "FramePump.h"
+#include "NotificationRecorder.h"
 #include "publisher/startup/ZPLoadingStub.h"
 
 #include <gtest/gtest.h>
@@ -48,24 +50,6 @@ using quandor::ZPSequenceController;
 using zephrin::ZPLoadingStub;
 using zephrin::ZPUserDataManager;
 
-// Records every post of one notification: the object's text, or "" for none.
-class Recorder : public engine::Object {
- public:
-  explicit Recorder(const std::string& name) : name_(name) {
-    QNDNotificationCenter::sharedNotificationCenter()->addObserver(
-        this, ENGINE_OBJECT_HANDLER(Recorder::seen), name);
-  }
-  ~Recorder() override { QNDNotificationCenter::sharedNotificationCenter()->removeObserver(this, name_); }
-  void seen(engine::Object* o) {
-    auto* s = dynamic_cast<engine::String*>(o);
-    posts.push_back(s ? s->text() : "");
-  }
-  std::vector<std::string> posts;
-
- private:
-  std::string name_;
-};
-
 // The bar's texts of one uninterrupted load.
 std::vector<std::string> expectedProgress() {
   std::vector<std::string> out;
@@ -103,19 +87,19 @@ class LoadingRoad : public ::testing::Test {
     manager()->setPreFix("gvb_");
     record_ = new gvb::GVBUserData();
     manager()->setZPUserObject(record_);
-    bar_ = new Recorder(ZPLoadingStub::kUpdateLoadingBar);
-    retry_ = new Recorder(ZPLoadingStub::kLoadingFailedPleaseRetry);
+    bar_ = std::make_unique<testsupport::NotificationRecorder>(ZPLoadingStub::kUpdateLoadingBar);
+    retry_ = std::make_unique<testsupport::NotificationRecorder>(ZPLoadingStub::kLoadingFailedPleaseRetry);
   }
   void TearDown() override {
     EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000));
-    frame();
+    testsupport::deliver();
     stub()->ResetForTesting();
-    bar_->release();
-    retry_->release();
+    bar_.reset();
+    retry_.reset();
     manager()->setZPUserObject(nullptr);
     record_->release();
     zephrin::ZPGameDataManager::GetInstance()->setGameData(nullptr);
-    frame();
+    testsupport::deliver();
     world_.reset();
     QNDUserDefaults::discardForTesting();
     quandor::QNDFileSaverAdapter::ForgetDocumentsPath();
@@ -127,26 +111,10 @@ class LoadingRoad : public ::testing::Test {
     shell::JavaRegistry::add(quandor::ZPGenericUtils::kJavaClass, method, "()Ljava/lang/String;",
                              [value](const shell::JavaArgs&) { return shell::JavaValue(value); });
   }
-  static void frame() {
-    QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications();
-    engine::AutoreleasePool::instance().drain();
-  }
   static bool idle() {
     return quandor::QNDDataConnectionContainer::sharedQNDDataConnections()->GetConnectionCount() == 0;
   }
-  static bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
-    for (int waited = 0; waited < timeoutMs; waited += 2) {
-      frame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  }
-  // Delivers for a while with nothing expected (lets replies arrive).
-  static void settle(int ms) {
-    pumpUntil([] { return false; }, ms);
-  }
-  bool roadEnded() const { return !bar_->posts.empty() && bar_->posts.back() == "1" && idle(); }
+  bool roadEnded() const { return !bar_->texts().empty() && bar_->texts().back() == "1" && idle(); }
   std::vector<std::string> worldMethods() {
     std::vector<std::string> out;
     for (const Json::Value& c : world_->calls()) out.push_back(c["method"].asString());
@@ -156,17 +124,17 @@ class LoadingRoad : public ::testing::Test {
   testsupport::TempDir dir_;
   std::unique_ptr<testsupport::LocalWorld> world_;
   gvb::GVBUserData* record_ = nullptr;
-  Recorder* bar_ = nullptr;
-  Recorder* retry_ = nullptr;
+  std::unique_ptr<testsupport::NotificationRecorder> bar_;
+  std::unique_ptr<testsupport::NotificationRecorder> retry_;
   bool online_ = true;
 };
 
 TEST_F(LoadingRoad, OneLoadPostsEachStepsProgressInOrderAndCallsEachMethodOnce) {
   stub()->BasicLoadingSequences();
-  ASSERT_TRUE(pumpUntil([&] { return roadEnded(); })) << bar_->posts.size() << " posts";
-  EXPECT_EQ(bar_->posts, expectedProgress());
-  EXPECT_EQ(bar_->posts[1], "0.0526316");
-  EXPECT_EQ(bar_->posts[17], "0.894737");
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return roadEnded(); })) << bar_->count() << " posts";
+  EXPECT_EQ(bar_->texts(), expectedProgress());
+  EXPECT_EQ(bar_->texts()[1], "0.0526316");
+  EXPECT_EQ(bar_->texts()[17], "0.894737");
   // No push registration id: no "User.setApnsKey". A new player's record
   // then goes back with its defaults ("User.setData").
   std::vector<std::string> methods = worldMethods();
@@ -184,36 +152,36 @@ TEST_F(LoadingRoad, OneLoadPostsEachStepsProgressInOrderAndCallsEachMethodOnce) 
   stub()->LoadingUpdateCompleted();
   EXPECT_TRUE(stub()->GetGameLoadingCompleted());
   EXPECT_FALSE(stub()->GetLoadingBarComplete());
-  EXPECT_TRUE(retry_->posts.empty());
+  EXPECT_TRUE(retry_->texts().empty());
 }
 
 TEST_F(LoadingRoad, CompletionBeforeTheLastStepDoesNothing) {
   stub()->BasicLoadingSequences();
   stub()->LoadingUpdateCompleted();
   EXPECT_FALSE(stub()->GetGameLoadingCompleted());
-  ASSERT_TRUE(pumpUntil([&] { return roadEnded(); }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return roadEnded(); }));
 }
 
 TEST_F(LoadingRoad, OfflineAtTheFirstCheckWaitsUntilTheCheckRunsAgain) {
   online_ = false;
   stub()->BasicLoadingSequences();
-  settle(300);
-  EXPECT_TRUE(bar_->posts.empty());
+  testsupport::pumpFor(300);
+  EXPECT_TRUE(bar_->texts().empty());
   EXPECT_TRUE(stub()->GetNoNetwork());
   EXPECT_TRUE(worldMethods().empty());
 
   // Still offline: the popup's end runs the check again, which waits again.
   delete new gvb::RetryToUpdateProcessPopup();
-  settle(100);
-  EXPECT_TRUE(bar_->posts.empty());
+  testsupport::pumpFor(100);
+  EXPECT_TRUE(bar_->texts().empty());
   EXPECT_TRUE(stub()->GetNoNetwork());
 
   online_ = true;
   delete new gvb::RetryToUpdateProcessPopup();
   EXPECT_FALSE(stub()->GetNoNetwork());
-  ASSERT_TRUE(pumpUntil([&] { return roadEnded(); }));
-  EXPECT_EQ(bar_->posts, expectedProgress());
-  EXPECT_TRUE(retry_->posts.empty());
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return roadEnded(); }));
+  EXPECT_EQ(bar_->texts(), expectedProgress());
+  EXPECT_TRUE(retry_->texts().empty());
 }
 
 // The network coming back resumes the road by itself: the watch's return
@@ -222,20 +190,20 @@ TEST_F(LoadingRoad, OfflineAtTheFirstCheckWaitsUntilTheCheckRunsAgain) {
 TEST_F(LoadingRoad, OfflineAtACheckTheRoadResumesWhenTheWatchSeesTheNetworkReturn) {
   online_ = false;
   stub()->BasicLoadingSequences();
-  settle(300);
+  testsupport::pumpFor(300);
   ASSERT_TRUE(stub()->GetNoNetwork());
-  EXPECT_TRUE(bar_->posts.empty());
+  EXPECT_TRUE(bar_->texts().empty());
 
   online_ = true;
   zephrin::ZPNetworkManager::GetInstance()->UpdateNetworkStatus();
-  frame();  // the return announcement
+  testsupport::deliver();  // the return announcement
   EXPECT_FALSE(stub()->GetNoNetwork());
-  ASSERT_TRUE(pumpUntil([&] { return roadEnded(); }));
-  EXPECT_EQ(bar_->posts, expectedProgress());
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return roadEnded(); }));
+  EXPECT_EQ(bar_->texts(), expectedProgress());
   delete new gvb::RetryToUpdateProcessPopup();
-  settle(100);
-  EXPECT_EQ(bar_->posts, expectedProgress());
-  EXPECT_TRUE(retry_->posts.empty());
+  testsupport::pumpFor(100);
+  EXPECT_EQ(bar_->texts(), expectedProgress());
+  EXPECT_TRUE(retry_->texts().empty());
   const std::vector<std::string> methods = worldMethods();
   EXPECT_EQ(std::count(methods.begin(), methods.end(), "User.getGameId"), 1);
 }
@@ -245,28 +213,28 @@ TEST_F(LoadingRoad, OfflineAtACheckTheRoadResumesWhenTheWatchSeesTheNetworkRetur
 TEST_F(LoadingRoad, OfflineAtACheckTheRoadResumesOnItsOwnWhenTheNetworkReturns) {
   online_ = false;
   stub()->BasicLoadingSequences();
-  settle(1500);  // more than one poll while still offline
+  testsupport::pumpFor(1500);  // more than one poll while still offline
   EXPECT_TRUE(stub()->GetNoNetwork());
-  EXPECT_TRUE(bar_->posts.empty());
+  EXPECT_TRUE(bar_->texts().empty());
   EXPECT_TRUE(worldMethods().empty());
 
   online_ = true;
-  ASSERT_TRUE(pumpUntil([&] { return !bar_->posts.empty(); }, 5000));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return !bar_->texts().empty(); }, 5000));
   EXPECT_FALSE(stub()->GetNoNetwork());
-  ASSERT_TRUE(pumpUntil([&] { return roadEnded(); }));
-  EXPECT_EQ(bar_->posts, expectedProgress());
-  EXPECT_TRUE(retry_->posts.empty());
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return roadEnded(); }));
+  EXPECT_EQ(bar_->texts(), expectedProgress());
+  EXPECT_TRUE(retry_->texts().empty());
 }
 
 TEST_F(LoadingRoad, AMethodFailingThreeTimesAsksForARetryAndTryAgainGoesOn) {
   world_->failNext("User.getServerTime", 3);
   stub()->BasicLoadingSequences();
-  ASSERT_TRUE(pumpUntil([&] { return !retry_->posts.empty() && idle(); }));
-  settle(100);
-  EXPECT_EQ(retry_->posts, std::vector<std::string>{ZPLoadingStub::kBasicLoading});
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return !retry_->texts().empty() && idle(); }));
+  testsupport::pumpFor(100);
+  EXPECT_EQ(retry_->texts(), std::vector<std::string>{ZPLoadingStub::kBasicLoading});
   EXPECT_EQ(stub()->GetExhaustedSequenceName(), ZPLoadingStub::kBasicLoading);
   // Progress stopped after step 11 (the check before the server time).
-  ASSERT_EQ(bar_->posts.size(), 11u);
+  ASSERT_EQ(bar_->count(), 11u);
   std::size_t serverTimeCalls = 0;
   for (const std::string& m : worldMethods()) serverTimeCalls += m == "User.getServerTime";
   EXPECT_EQ(serverTimeCalls, 3u);
@@ -275,23 +243,24 @@ TEST_F(LoadingRoad, AMethodFailingThreeTimesAsksForARetryAndTryAgainGoesOn) {
   popup->OnTryAgainClick();
   EXPECT_TRUE(popup->IsExitRequested());
   popup->release();
-  ASSERT_TRUE(pumpUntil([&] { return roadEnded(); }));
-  EXPECT_EQ(bar_->posts, expectedProgress());
-  EXPECT_EQ(retry_->posts.size(), 1u);
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return roadEnded(); }));
+  EXPECT_EQ(bar_->texts(), expectedProgress());
+  EXPECT_EQ(retry_->count(), 1u);
 }
 
 TEST_F(LoadingRoad, RegisteringAgainWhileALoadRunsLeavesOneQueue) {
   stub()->BasicLoadingSequences();
-  frame();
-  frame();
+  testsupport::deliver();
+  testsupport::deliver();
   stub()->BasicLoadingSequences();  // a reload's new loading screen
   stub()->BasicLoadingSequences();  // and another before the first took effect
-  ASSERT_TRUE(pumpUntil([&] { return roadEnded(); }));
-  settle(200);
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return roadEnded(); }));
+  testsupport::pumpFor(200);
   // The first load's early posts, then one whole load.
-  std::vector<std::string> tail(bar_->posts.end() - 19, bar_->posts.end());
+  const std::vector<std::string> posts = bar_->texts();
+  std::vector<std::string> tail(posts.end() - 19, posts.end());
   EXPECT_EQ(tail, expectedProgress());
-  EXPECT_LE(bar_->posts.size(), 19u + 2u);
+  EXPECT_LE(bar_->count(), 19u + 2u);
   EXPECT_FALSE(ZPSequenceController::GetInstance()->HaveSequence(ZPLoadingStub::kBasicLoading));
   std::size_t dataCalls = 0;
   for (const std::string& m : worldMethods()) dataCalls += m == "User.getData";
@@ -308,7 +277,8 @@ TEST_F(LoadingRoad, ReturnAfterAnHourResumesAndAfterAnHourAndASecondReloads) {
   for (const Case& c : {Case{3600, ZPLoadingStub::kGameResuming}, Case{3601, ZPLoadingStub::kGameReloading},
                         Case{0, ZPLoadingStub::kGameResuming}}) {
     SCOPED_TRACE(c.away);
-    Recorder resuming(ZPLoadingStub::kGameResuming), reloading(ZPLoadingStub::kGameReloading);
+    testsupport::NotificationRecorder resuming(ZPLoadingStub::kGameResuming),
+        reloading(ZPLoadingStub::kGameReloading);
     {
       testsupport::ClockScope clock;
       stub()->applicationDidEnterBackground();
@@ -317,30 +287,28 @@ TEST_F(LoadingRoad, ReturnAfterAnHourResumesAndAfterAnHourAndASecondReloads) {
       stub()->applicationWillEnterForeground();
       quandor::QNDTimerPool* pool = quandor::QNDTimerPool::GetTimerPool();
       pool->PauseTimer();
-      const std::uint64_t seen = pool->GetLoopCount();
-      for (int i = 0; i < 100 && pool->GetLoopCount() < seen + 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      timertest::awaitTwoTurns(pool, 100);
     }
     quandor::QNDTimerPool::GetTimerPool()->ResumeTimer();
-    frame();
+    testsupport::deliver();
     const bool reload = std::string(c.expected) == ZPLoadingStub::kGameReloading;
-    EXPECT_EQ(resuming.posts.size(), reload ? 0u : 1u);
-    EXPECT_EQ(reloading.posts.size(), reload ? 1u : 0u);
+    EXPECT_EQ(resuming.count(), reload ? 0u : 1u);
+    EXPECT_EQ(reloading.count(), reload ? 1u : 0u);
   }
 }
 
 TEST_F(LoadingRoad, TheBackgroundSavesLocallyOnlyAfterLoadingCompleted) {
   stub()->applicationDidEnterBackground();
   stub()->applicationWillEnterForeground();
-  frame();
+  testsupport::deliver();
   EXPECT_EQ(QNDUserDefaults::standardUserDefaults()->getObject(ZPUserDataManager::kLocalDataKey), nullptr);
 
   stub()->BasicLoadingSequences();
-  ASSERT_TRUE(pumpUntil([&] { return roadEnded(); }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return roadEnded(); }));
   stub()->LoadingUpdateCompleted();
   stub()->applicationDidEnterBackground();
   stub()->applicationWillEnterForeground();
-  frame();
+  testsupport::deliver();
   EXPECT_NE(QNDUserDefaults::standardUserDefaults()->getObject(ZPUserDataManager::kLocalDataKey), nullptr);
 }
 
@@ -354,7 +322,7 @@ TEST_F(LoadingRoad, LoadGameWithoutAModeLogsTheBannerOnceAndTakesTheStageMode) {
   for (const std::string& line : log.lines())
     banners += line.find("DEPLOYMENT MODE NOT SET") != std::string::npos;
   EXPECT_EQ(banners, 1u);
-  frame();
+  testsupport::deliver();
 }
 
 }  // namespace

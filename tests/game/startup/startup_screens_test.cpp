@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FramePump.h"
 #include "engine/Engine.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDString.h"
@@ -47,17 +48,13 @@ class LoadingScreenFrames : public ::testing::Test {
   }
   void TearDown() override {
     screen_->release();
-    deliver();
+    testsupport::deliver();
     ZPLoadingStub::GetInstance()->ResetForTesting();
-  }
-  static void deliver() {
-    quandor::QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications();
-    engine::AutoreleasePool::instance().drain();
   }
   void target(const char* text) {
     quandor::QNDNotificationCenter::sharedNotificationCenter()->postNotification(
         ZPLoadingStub::kUpdateLoadingBar, quandor::QNDString::createWithString(text));
-    deliver();
+    testsupport::deliver();
   }
   ZPLoadingScreen* screen_ = nullptr;
 };
@@ -86,7 +83,7 @@ TEST_F(LoadingScreenFrames, TheVoicePlaysOnceTheFirstFramePastEightTenths) {
   for (int i = 0; i < 300; ++i) {
     const bool before = screen_->GetVoicePlayed();
     screen_->Update(16);
-    deliver();
+    testsupport::deliver();
     if (!before && screen_->GetVoicePlayed()) {
       frameOfVoice = i;
       EXPECT_GT(screen_->GetShownProgress(), 0.8f);
@@ -118,15 +115,15 @@ TEST_F(LoadingScreenFrames, HandsOverOnlyOnceDoneAndCaughtUp) {
     auto* screen = new ZPLoadingScreen();
     quandor::QNDNotificationCenter::sharedNotificationCenter()->postNotification(
         ZPLoadingStub::kUpdateLoadingBar, quandor::QNDString::createWithString(c.target));
-    deliver();
+    testsupport::deliver();
     if (c.barFull) ZPLoadingStub::GetInstance()->InitLoadingCompleted(nullptr);
-    deliver();
+    testsupport::deliver();
     if (c.done) screen->LoadingCompleted(nullptr);
     for (int i = 0; i < c.frames; ++i) screen->Update(16);
     EXPECT_EQ(ZPLoadingStub::GetInstance()->GetGameLoadingCompleted(), c.handedOver);
     EXPECT_EQ(gvb::GameUtil::GetInstance()->getLoadingInProgress(), !c.asked);
     screen->release();
-    deliver();
+    testsupport::deliver();
   }
 }
 

@@ -33,17 +33,11 @@ class Below : public gvb::InteractiveScreen {
   }
 };
 
-// Design point to window pixels on the 960 x 640 HD window (scale 1).
-void tapDesign(float x, float y) {
-  manager()->HandleTouchAtX(static_cast<int>(x * 2), static_cast<int>(y * 2));
-  manager()->HandleTouchEndAtX(static_cast<int>(x * 2), static_cast<int>(y * 2));
-}
-
 class Popups : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    shell::setPackagePath(QND_SCREENS_PACKAGE);
+    useSamplePackage();
     ASSERT_TRUE(shell::registerDesktopFileSaver(docs_.path()));
     quandor::QNDFileSaverAdapter::ForgetDocumentsPath();
     quandor::QNDUserDefaults::discardForTesting();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FramePump.h"
 #include "ScreenHarness.h"
 #include "display_test_support.h"
 #include "framework/QNDSpriteFrameCache.h"
@@ -226,8 +227,6 @@ void draws(SettingsButton* b, int n) {
   for (int i = 0; i < n; ++i) b->Draw();
 }
 
-void deliver() { quandor::QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications(); }
-
 }  // namespace
 
 TEST_F(Widgets, SettingsPanelSlidesOutOverTwentyFramesAndClosesAfterTwoHundredFiftyIdleFrames) {
@@ -239,7 +238,7 @@ TEST_F(Widgets, SettingsPanelSlidesOutOverTwentyFramesAndClosesAfterTwoHundredFi
 
   b->onSettingsClick();
   EXPECT_FALSE(b->GetVoiceSwitch()->IsVisible()) << "toggled at the next delivery";
-  deliver();
+  testsupport::deliver();
   EXPECT_TRUE(b->GetVoiceSwitch()->IsVisible());
   EXPECT_EQ(b->GetVoiceSwitch()->getCurrentState(), gvb::Button::kEnabled);
 
@@ -271,7 +270,7 @@ TEST_F(Widgets, SettingsPanelClosesOnATouchOutsideItAndOnlyTheClickedPanelToggle
   SettingsButton* a = makePanel();
   SettingsButton* other = makePanel();
   a->onSettingsClick();
-  deliver();
+  testsupport::deliver();
   EXPECT_TRUE(a->GetVoiceSwitch()->IsVisible());
   EXPECT_FALSE(other->GetVoiceSwitch()->IsVisible()) << "the other HUD's panel stays closed";
 

@@ -18,8 +18,8 @@
 #include "multiplayer/Codec.h"
 
 using namespace mp;
-using mptest::pumpUntil;
 using mptest::ScriptedServer;
+using testsupport::pollUntil;
 
 namespace {
 
@@ -136,11 +136,11 @@ struct Connected {
     server.setScript(answerLikeAGameServer);
     client->Connect("127.0.0.1", server.port());
     // Both ends: the client's event, and the server holding the connection.
-    pumpUntil([&] { client->ProcessEvents(); },
+    pollUntil([&] { client->ProcessEvents(); },
               [&] { return rec->count(EventType::CONNECTION) == 1 && server.accepted() == 1; });
   }
   bool pumpFor(EventType t, std::size_t n = 1) {
-    return pumpUntil([&] { client->ProcessEvents(); }, [&] { return rec->count(t) >= n; });
+    return pollUntil([&] { client->ProcessEvents(); }, [&] { return rec->count(t) >= n; });
   }
 };
 
@@ -161,7 +161,7 @@ TEST(MultiplayerClient, ConnectLoginJoinAndExtensionRequestRoundTrip) {
   client->Connect("127.0.0.1", server.port());
 
   // The connection is made on the network thread; its event waits for the pump.
-  ASSERT_TRUE(pumpUntil([] {}, [&] { return client->IsConnected(); }));
+  ASSERT_TRUE(pollUntil([] {}, [&] { return client->IsConnected(); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(rec.events().empty());
   client->ProcessEvents();
@@ -170,7 +170,7 @@ TEST(MultiplayerClient, ConnectLoginJoinAndExtensionRequestRoundTrip) {
   EXPECT_EQ(rec.threads()[0], std::this_thread::get_id());
 
   client->Send(boost::make_shared<LoginRequest>("ZP_1024", "", "HarlowTideBingo"));
-  ASSERT_TRUE(pumpUntil([&] { client->ProcessEvents(); }, [&] { return rec.count(EventType::LOGIN) == 1; }));
+  ASSERT_TRUE(pollUntil([&] { client->ProcessEvents(); }, [&] { return rec.count(EventType::LOGIN) == 1; }));
   EventPtr login = rec.last(EventType::LOGIN);
   ASSERT_TRUE(login->GetUser("user"));
   EXPECT_EQ(login->GetUser("user")->GetName(), "ZP_1024");
@@ -179,7 +179,7 @@ TEST(MultiplayerClient, ConnectLoginJoinAndExtensionRequestRoundTrip) {
 
   client->Send(boost::make_shared<JoinRoomRequest>("Room_3_17"));
   ASSERT_TRUE(
-      pumpUntil([&] { client->ProcessEvents(); }, [&] { return rec.count(EventType::ROOM_JOIN) == 1; }));
+      pollUntil([&] { client->ProcessEvents(); }, [&] { return rec.count(EventType::ROOM_JOIN) == 1; }));
   RoomPtr room = rec.last(EventType::ROOM_JOIN)->GetRoom("room");
   ASSERT_TRUE(room);
   EXPECT_EQ(room->GetId(), 17);
@@ -203,7 +203,7 @@ TEST(MultiplayerClient, ConnectLoginJoinAndExtensionRequestRoundTrip) {
   client->Send(boost::make_shared<ExtensionRequest>("gildvane", cards, room));
   // Changing an object after sending does not change what was sent.
   cards->PutInt("count", 4);
-  ASSERT_TRUE(pumpUntil([&] { client->ProcessEvents(); },
+  ASSERT_TRUE(pollUntil([&] { client->ProcessEvents(); },
                         [&] { return rec.count(EventType::EXTENSION_RESPONSE) == 2; }));
   EventPtr zoneReply, roomReply;
   for (const auto& e : rec.events()) {
@@ -220,7 +220,7 @@ TEST(MultiplayerClient, ConnectLoginJoinAndExtensionRequestRoundTrip) {
   client->Send(boost::make_shared<JoinRoomRequest>("nowhere"));
   client->Send(boost::make_shared<LeaveRoomRequest>(room));
   client->Send(boost::make_shared<LogoutRequest>());
-  ASSERT_TRUE(pumpUntil([&] { client->ProcessEvents(); }, [&] { return rec.count(EventType::LOGOUT) == 1; }));
+  ASSERT_TRUE(pollUntil([&] { client->ProcessEvents(); }, [&] { return rec.count(EventType::LOGOUT) == 1; }));
   EXPECT_EQ(rec.last(EventType::ROOM_JOIN_ERROR)->GetText("errorMessage"), "no such room");
 
   // What the server received, in order.
@@ -361,11 +361,11 @@ TEST(MultiplayerClient, SwitchingThreadSafeModeOffDeliversWhatWaits) {
   ClientPtr client = Client::Create();
   Recorder rec(*client);
   client->Connect("127.0.0.1", server.port());
-  ASSERT_TRUE(pumpUntil([] {}, [&] { return client->IsConnected(); }));
+  ASSERT_TRUE(pollUntil([] {}, [&] { return client->IsConnected(); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(rec.events().empty()) << "queued until pumped";
   client->ThreadSafeMode(false);
-  ASSERT_TRUE(pumpUntil([] {}, [&] { return rec.count(EventType::CONNECTION) == 1; }));
+  ASSERT_TRUE(pollUntil([] {}, [&] { return rec.count(EventType::CONNECTION) == 1; }));
   EXPECT_NE(rec.threads()[0], std::this_thread::get_id());
 }
 
@@ -413,7 +413,7 @@ TEST(MultiplayerClient, RefusedConnectionReportsFailure) {
   testsupport::LogCapture log;
   client->Connect("127.0.0.1", freePort());
   ASSERT_TRUE(
-      pumpUntil([&] { client->ProcessEvents(); }, [&] { return rec.count(EventType::CONNECTION) == 1; }));
+      pollUntil([&] { client->ProcessEvents(); }, [&] { return rec.count(EventType::CONNECTION) == 1; }));
   EventPtr ev = rec.last(EventType::CONNECTION);
   EXPECT_FALSE(ev->GetBool("success"));
   EXPECT_FALSE(ev->GetText("errorMessage").empty());
@@ -424,7 +424,7 @@ TEST(MultiplayerClient, RefusedConnectionReportsFailure) {
   ScriptedServer server;
   client->Connect("127.0.0.1", server.port());
   ASSERT_TRUE(
-      pumpUntil([&] { client->ProcessEvents(); }, [&] { return rec.count(EventType::CONNECTION) == 2; }));
+      pollUntil([&] { client->ProcessEvents(); }, [&] { return rec.count(EventType::CONNECTION) == 2; }));
   EXPECT_TRUE(rec.last(EventType::CONNECTION)->GetBool("success"));
 }
 
@@ -462,7 +462,7 @@ TEST(MultiplayerClient, BrokenFramesCloseTheConnectionWithASocketError) {
     EXPECT_TRUE(log.contains(c.logged)) << c.name;
     EXPECT_FALSE(t.client->IsConnected()) << c.name;
     // The server sees the client close its end.
-    EXPECT_TRUE(pumpUntil([] {}, [&] { return t.server.closedByPeer() == 1; })) << c.name;
+    EXPECT_TRUE(pollUntil([] {}, [&] { return t.server.closedByPeer() == 1; })) << c.name;
   }
 }
 
@@ -483,8 +483,8 @@ TEST(MultiplayerClient, ListenerReplacingTheClientDuringDispatchIsSafe) {
   });
   holder->AddEventListener(EventType::CONNECTION_LOST, [&](const EventPtr&) { ++lateListenerCalls; });
   holder->Connect("127.0.0.1", server.port());
-  ASSERT_TRUE(pumpUntil([] {}, [&] { return server.accepted() == 1; }));
-  ASSERT_TRUE(pumpUntil([] {}, [&] { return holder->IsConnected(); }));
+  ASSERT_TRUE(pollUntil([] {}, [&] { return server.accepted() == 1; }));
+  ASSERT_TRUE(pollUntil([] {}, [&] { return holder->IsConnected(); }));
   // A reply and the drop arrive in one batch; the reply comes first.
   codec::ServerEvent ext;
   ext.type = EventType::EXTENSION_RESPONSE;
@@ -492,7 +492,7 @@ TEST(MultiplayerClient, ListenerReplacingTheClientDuringDispatchIsSafe) {
   server.pushAll(ext);
   server.dropAll();
   ClientPtr first = old.lock();
-  ASSERT_TRUE(pumpUntil([] {}, [&] { return !first->IsConnected(); }));
+  ASSERT_TRUE(pollUntil([] {}, [&] { return !first->IsConnected(); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   first.reset();
   holder->ProcessEvents();  // runs on the old client; the listener replaces it
@@ -503,7 +503,7 @@ TEST(MultiplayerClient, ListenerReplacingTheClientDuringDispatchIsSafe) {
   // The new client works.
   Recorder rec(*holder);
   ASSERT_TRUE(
-      pumpUntil([&] { holder->ProcessEvents(); }, [&] { return rec.count(EventType::CONNECTION) == 1; }));
+      pollUntil([&] { holder->ProcessEvents(); }, [&] { return rec.count(EventType::CONNECTION) == 1; }));
   EXPECT_TRUE(rec.last(EventType::CONNECTION)->GetBool("success"));
 }
 
@@ -531,7 +531,7 @@ TEST(MultiplayerClient, ListenerReleasingTheClientOnTheNetworkThreadIsSafe) {
     std::lock_guard<std::mutex> lock(m);
     holder->Connect("127.0.0.1", server.port());
   }
-  ASSERT_TRUE(pumpUntil([] {}, [&] { return weak.expired(); }));
+  ASSERT_TRUE(pollUntil([] {}, [&] { return weak.expired(); }));
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(onOtherThread) << "with thread-safe mode off, the network thread delivers";
 }
@@ -554,7 +554,7 @@ TEST(MultiplayerClient, ListenersRunInOrderAndRemovalTakesEffectAtOnce) {
   client->AddEventListener(EventType::CONNECTION, [&](const EventPtr&) { calls.push_back("f"); });
   testsupport::LogCapture log;
   client->Connect("127.0.0.1", server.port());
-  ASSERT_TRUE(pumpUntil([&] { client->ProcessEvents(); }, [&] { return !calls.empty(); }));
+  ASSERT_TRUE(pollUntil([&] { client->ProcessEvents(); }, [&] { return !calls.empty(); }));
   EXPECT_EQ(calls, (std::vector<std::string>{"a", "c", "d", "f"}));
   EXPECT_TRUE(log.contains("listener threw: boom"));
 }
@@ -571,7 +571,7 @@ TEST(MultiplayerClient, ConnectAndDisconnectRules) {
   t.client->Disconnect();
   EXPECT_FALSE(t.client->IsConnected());
   ASSERT_TRUE(t.pumpFor(EventType::CONNECTION_LOST));
-  EXPECT_TRUE(pumpUntil([] {}, [&] { return t.server.closedByPeer() == 1; }));
+  EXPECT_TRUE(pollUntil([] {}, [&] { return t.server.closedByPeer() == 1; }));
   t.client->Disconnect();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   t.client->ProcessEvents();
@@ -582,7 +582,7 @@ TEST(MultiplayerClient, ConnectAndDisconnectRules) {
   fresh->Connect("127.0.0.1", t.server.port());
   fresh->Disconnect();
   ASSERT_TRUE(
-      pumpUntil([&] { fresh->ProcessEvents(); }, [&] { return rec.count(EventType::CONNECTION) == 1; }));
+      pollUntil([&] { fresh->ProcessEvents(); }, [&] { return rec.count(EventType::CONNECTION) == 1; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   fresh->ProcessEvents();
   EXPECT_EQ(rec.types(), std::vector<EventType>{EventType::CONNECTION});
@@ -636,8 +636,8 @@ TEST(MultiplayerClient, DestroyingAConnectedClientClosesQuietly) {
     ClientPtr client = Client::Create();
     client->AddEventListener(EventType::CONNECTION_LOST, [&](const EventPtr&) { ++events; });
     client->Connect("127.0.0.1", server.port());
-    ASSERT_TRUE(pumpUntil([] {}, [&] { return client->IsConnected(); }));
+    ASSERT_TRUE(pollUntil([] {}, [&] { return client->IsConnected(); }));
   }
-  EXPECT_TRUE(pumpUntil([] {}, [&] { return server.closedByPeer() == 1; }));
+  EXPECT_TRUE(pollUntil([] {}, [&] { return server.closedByPeer() == 1; }));
   EXPECT_EQ(events, 0);
 }

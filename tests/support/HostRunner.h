@@ -1,0 +1,54 @@
+// Runs the desktop host program as a child process, headless, with its
+// documents in a folder of the run's own (fresh unless given), an optional
+// event script, and extra arguments; captures what it writes (standard output
+// and error together) and waits for its end within a time-out (scaled for the
+// sanitizer builds), killing it when the time-out passes; and probes of the
+// screenshots it writes. Any thread; each call is independent.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct HostRunOptions {
+  std::string program;            // the host's path (the tests' QND_DESKTOP_HOST)
+  std::string script;             // the event script's text; none when empty
+  std::string documents;          // the documents folder; a fresh one when empty
+  std::vector<std::string> args;  // passed after "--headless --documents D [--script S]"
+  // Called with each line of output (without its end of line) as it comes;
+  // once it returns false it is not called again (the run goes on).
+  std::function<bool(const std::string& line)> onLine;
+  int timeoutMs = 120000;
+};
+
+struct HostRunResult {
+  int status = -1;  // the exit code; -1 when it did not start, was killed or crashed
+  bool timedOut = false;
+  std::string output;  // standard output and error, interleaved as written
+
+  // How often text occurs in the output.
+  int count(const std::string& text) const;
+  bool contains(const std::string& text) const { return output.find(text) != std::string::npos; }
+  // For each line holding mark, the rest of the line after it, in order.
+  std::vector<std::string> after(const std::string& mark) const;
+};
+
+// Starts the host, waits for its end and returns what it did.
+HostRunResult runHost(const HostRunOptions& options);
+
+// One pixel of a screenshot and the colour it should have.
+struct ImageProbe {
+  const char* what;
+  int x, y;  // pixels, top row 0
+  int r, g, b;
+};
+
+// Expects the PNG at path to be width x height (when both are given) and each
+// probe within 40 of its colour on each channel (the art's gradients and
+// antialiasing move values a little). Failures name the probe and its colour.
+void expectImageProbes(const std::string& path, const std::vector<ImageProbe>& probes, int width = 0,
+                       int height = 0);
+
+}  // namespace testsupport

@@ -2,7 +2,8 @@
 
 # Warnings for our own targets.
 function(qnd_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wsuggest-override
+    -Wno-unused-parameter -Wno-missing-field-initializers)
   if(QND_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -905,9 +905,9 @@ bool GameServer::State::drop(const std::string& playerId, std::string& why) {
 bool GameServer::State::kick(const std::string& playerId, std::string& why) {
   auto session = sessionOf(playerId);
   if (!session) return why = "no such player online", false;
-  auto& protocol = protocolOf(*this);
-  protocol.reply(session, kRoomExtension, "PLAYER_KICKED_OUT");
-  protocol.leaveRoom(session);
+  auto& proto = protocolOf(*this);
+  proto.reply(session, kRoomExtension, "PLAYER_KICKED_OUT");
+  proto.leaveRoom(session);
   return true;
 }
 
@@ -937,23 +937,23 @@ bool GameServer::State::pushState(const std::string& roomName, int gameState, st
 bool GameServer::State::newRound(const std::string& roomName, std::string& why) {
   Room* room = roomNamed(roomName);
   if (!room) return why = "no such room", false;
-  auto& protocol = protocolOf(*this);
-  protocol.resetRound(*room);
+  auto& proto = protocolOf(*this);
+  proto.resetRound(*room);
   // Everyone still in the room gets cards again and a countdown.
   for (auto& p : room->players)
-    if (!p.bot) p.cards.push_back(Card{protocol.deal()});
+    if (!p.bot) p.cards.push_back(Card{proto.deal()});
   room->state = game::kWaiting;
-  protocol.schedule(*room, options.timing.dealDelayMs, &Protocol::startCountdown);
+  proto.schedule(*room, options.timing.dealDelayMs, &Protocol::startCountdown);
   return true;
 }
 
 void GameServer::State::setMaintenance(bool on) {
   faults.maintenance = on;
   if (!on) return;
-  auto& protocol = protocolOf(*this);
+  auto& proto = protocolOf(*this);
   for (auto& [id, room] : rooms) {
     (void)id;
-    protocol.pushUpdate(*room, game::kMaintenance);
+    proto.pushUpdate(*room, game::kMaintenance);
   }
 }
 

@@ -15,6 +15,8 @@
 #include "engine/GLView.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/WindowGLView.h"
 #include "framework/JSONRPCClient.h"
 #include "framework/QNDActivityNatives.h"
 #include "shell/ApplicationPackage.h"
@@ -252,7 +254,7 @@ int runDesktopHost(const HostOptions& options, engine::Application& app, const s
   WindowInput input;
   if (windowed) {
     SDL_SetEventFilter(&WindowInput::filter, &input);
-    engine::AudioEngine::instance().useSdlMixer();
+    engine::useSdlMixer();
   }
   engine::Size px = view->frameSizeInPixels();
   engine::log("desktop: %s view of %d x %d pixels", windowed ? "window" : "headless",

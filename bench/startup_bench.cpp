@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "LocalWorld.h"
 #include "TestSupport.h"
 
@@ -63,7 +64,7 @@ double median(std::vector<double> v) {
 }
 
 void printStartup() {
-  constexpr int kRuns = 5;
+  const int kRuns = benchsupport::runCount(5, 1);
   testsupport::LocalWorld world;
   std::vector<double> total, waits, road;
   std::size_t calls = 0;

@@ -3,11 +3,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace benchsupport {
+
+// True when QND_BENCH_QUICK is set (and not "0"): CI runs each program once,
+// briefly, to see that it still works; its figures then mean little.
+inline bool quickRun() {
+  const char* q = std::getenv("QND_BENCH_QUICK");
+  return q && *q && std::strcmp(q, "0") != 0;
+}
+
+// full, or quick in a quick run.
+inline int runCount(int full, int quick) { return quickRun() ? quick : full; }
 
 // Prints as usual and keeps each benchmark's real time per iteration, by
 // function name, for the ratios printed after the run.

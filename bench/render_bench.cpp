@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/AutoreleasePool.h"
 #include "engine/Director.h"
 #include "engine/GL.h"
@@ -43,7 +44,7 @@ namespace {
 constexpr int kSprites = 500;
 constexpr int kBitmapLabels = 25;
 constexpr int kTrueTypeLabels = 25;
-constexpr int kFrames = 2000;
+const int kFrames = benchsupport::runCount(2000, 100);
 const char* const kTrueTypeFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans";
 
 // Per-frame figures of one benchmark.

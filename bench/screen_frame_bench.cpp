@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/AutoreleasePool.h"
 #include "engine/Director.h"
 #include "engine/GL.h"
@@ -27,7 +28,7 @@
 namespace {
 
 constexpr int kObjects = 100;
-constexpr int kFrames = 3000;
+const int kFrames = benchsupport::runCount(3000, 100);
 
 std::vector<double> gScreenMs, gReferenceMs;
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "HostRunner.h"
 #include "LocalWorld.h"
 #include "TestSupport.h"
@@ -61,7 +62,7 @@ double median(std::vector<double> v) {
 }
 
 void printStartup() {
-  constexpr int kRuns = 5;
+  const int kRuns = benchsupport::runCount(5, 1);
   testsupport::LocalWorld world;
   std::vector<double> total, waits, road;
   std::size_t calls = 0;

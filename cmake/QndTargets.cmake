@@ -2,22 +2,27 @@
 
 # Warnings for our own targets.
 function(qnd_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wsuggest-override
+    -Wno-unused-parameter -Wno-missing-field-initializers)
   if(QND_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
 
-# qnd_layer(NAME DIR [INCLUDE ROOT] [DEPS ...]): a static library of every
-# .cpp/.c below DIR, whose users include its headers from ROOT (default DIR).
+# qnd_layer(NAME DIR [INCLUDE ROOT] [EXCLUDE SUBDIR ...] [DEPS ...]): a static
+# library of every .cpp/.c below DIR except those below DIR/SUBDIR, whose users
+# include its headers from ROOT (default DIR).
 # A folder that has no sources yet still gives a (empty) static library, so
 # later layers can link it already.
 function(qnd_layer name dir)
-  cmake_parse_arguments(ARG "" "INCLUDE" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "INCLUDE" "EXCLUDE;DEPS" ${ARGN})
   if(NOT ARG_INCLUDE)
     set(ARG_INCLUDE ${dir})
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  foreach(sub ${ARG_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${dir}/${sub}/")
+  endforeach()
   if(NOT srcs)
     set(srcs ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
     file(WRITE ${srcs} "// ${name} has no sources yet.\n")

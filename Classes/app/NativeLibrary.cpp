@@ -1,6 +1,5 @@
 // The shared native library that the Java shell loads. Everything it exports
-// (JNI_OnLoad and the Java_* natives) lives in the layers linked into it whole;
-// this file only gives the library its version tag.
-extern "C" __attribute__((visibility("default"))) const char* HarlowTideBingoNativeVersion() {
-  return "1.0.0";
-}
+// (JNI_OnLoad and the Java_* natives, each declared JNIEXPORT, that is with
+// default visibility) lives in the layers linked into it whole; this file is
+// only the library's own translation unit. All other symbols stay hidden
+// (-fvisibility=hidden and harlowtidebingo.map).

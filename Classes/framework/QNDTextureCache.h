@@ -74,7 +74,7 @@ class QNDTexture2D : public engine::Object {
 // One cache entry: the holders' count and the texture (owned).
 class QNDTextureStorage : public engine::Object {
  public:
-  explicit QNDTextureStorage(QNDTexture2D* texture) : texture(texture) {}
+  explicit QNDTextureStorage(QNDTexture2D* owned) : texture(owned) {}
   ~QNDTextureStorage() override { engine::safeRelease(texture); }
   int count = 1;
   QNDTexture2D* texture = nullptr;

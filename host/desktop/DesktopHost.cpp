@@ -13,6 +13,8 @@
 #include "engine/GLView.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/WindowGLView.h"
 #include "framework/JSONRPCClient.h"
 #include "framework/QNDActivityNatives.h"
 #include "shell/ApplicationPackage.h"
@@ -276,7 +278,7 @@ class HostView {
     view_->autorelease();
     if (windowed_) {
       SDL_SetEventFilter(&WindowInput::filter, &input_);
-      engine::AudioEngine::instance().useSdlMixer();
+      engine::useSdlMixer();
     }
     engine::Size px = view_->frameSizeInPixels();
     engine::log("desktop: %s view of %d x %d pixels", windowed_ ? "window" : "headless",

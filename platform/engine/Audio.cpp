@@ -93,15 +93,15 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
   if (effectsVolume_ != 1) backend_->setEffectsVolume(effectsVolume_);
 }
 
-bool AudioEngine::useSdlMixer() {
+bool AudioEngine::useDeviceBackend(AudioBackendFactory make) {
   std::string why;
-  auto sdl = createSdlMixerBackend(&why);
-  if (!sdl) {
+  auto device = make ? make(&why) : nullptr;
+  if (!device) {
     log("Audio: no audio device (%s); recording audio calls instead", why.c_str());
     setBackend(nullptr);
     return false;
   }
-  setBackend(std::move(sdl));
+  setBackend(std::move(device));
   return true;
 }
 

@@ -2,8 +2,11 @@
 // effects, played through a backend.
 //
 // Backends:
-//  - SDL2_mixer (the desktop host): useSdlMixer(). When no audio device can be
-//    opened it logs one line and records calls instead; it never fails hard.
+//  - A device backend, made by a factory the host hands to useDeviceBackend():
+//    the desktop host's SDL2_mixer (engine/sdl/SdlAudio.h, library
+//    platform_engine_sdl, which the shipping library does not link). When the
+//    factory makes none it logs one line and records calls instead; it never
+//    fails hard.
 //  - The recording backend (tests, and the default until a host chooses):
 //    plays nothing and keeps every call in order.
 //
@@ -101,9 +104,9 @@ class RecordingAudioBackend : public AudioBackend {
   bool musicPlaying_ = false;
 };
 
-// The SDL2_mixer backend, or nullptr when SDL's audio or the device cannot be
-// opened; then *why (when given) says what failed.
-std::unique_ptr<AudioBackend> createSdlMixerBackend(std::string* why = nullptr);
+// Makes a backend that plays on a device, or returns nullptr when the device
+// cannot be opened; then *why (when given) says what failed.
+using AudioBackendFactory = std::unique_ptr<AudioBackend> (*)(std::string* why);
 
 class AudioEngine {
  public:
@@ -113,10 +116,10 @@ class AudioEngine {
   // Replaces the backend (the old one is shut down first). nullptr installs a
   // fresh recording backend.
   void setBackend(std::unique_ptr<AudioBackend> backend);
-  // Switches to SDL2_mixer; when that fails, logs "Audio: no audio device
-  // (<reason>); recording audio calls instead" and installs a recording
-  // backend. True when SDL2_mixer is in use.
-  bool useSdlMixer();
+  // Switches to the backend that make() returns; when it returns none, logs
+  // "Audio: no audio device (<reason>); recording audio calls instead" and
+  // installs a recording backend. True when make()'s backend is in use.
+  bool useDeviceBackend(AudioBackendFactory make);
   AudioBackend& backend() { return *backend_; }
   // The recording backend in use, or nullptr when another backend plays.
   RecordingAudioBackend* recording();

@@ -2,9 +2,8 @@
 //  - HeadlessGLView: an offscreen pbuffer over EGL on Mesa's surfaceless
 //    platform (falls back to the default EGL display); needs no display server,
 //    so tests and CI render with it (llvmpipe).
-//  - WindowGLView: an SDL2 window with an OpenGL ES 2.0 context, for the
-//    desktop host. Its pollEvents() turns mouse, finger and key events into the
-//    director's touches and back key.
+//  - WindowGLView (engine/sdl/WindowGLView.h, library platform_engine_sdl):
+//    an SDL2 window for the desktop host.
 // Main thread only. A view makes its context current when it is created.
 // Destroying a view releases the shader cache's programs first (they belong to
 // its context); release textures and render textures before the view.
@@ -58,33 +57,6 @@ class HeadlessGLView : public GLView {
   struct Egl;
   Egl* egl_ = nullptr;
   int width_ = 0, height_ = 0;
-};
-
-class WindowGLView : public GLView {
- public:
-  // A new, autoreleased window of width x height points with an ES 2.0
-  // context current, or nullptr (and a log line) when SDL cannot make one.
-  static WindowGLView* create(const std::string& title, int width, int height);
-  ~WindowGLView() override;
-
-  Size frameSizeInPixels() const override;
-  bool makeCurrent() override;
-  void swapBuffers() override;
-  // Mouse button 1 is touch 0; fingers keep their own ids (offset by 1).
-  // Escape and the Android back key are the back key. Minimising the window
-  // (or the system sending the app to the background) calls the application's
-  // OnEnterBackground, restoring it OnEnterForeground, once each in turn.
-  // Window close -> false.
-  bool pollEvents() override;
-
- private:
-  WindowGLView() = default;
-  bool init(const std::string& title, int width, int height);
-  void* window_ = nullptr;
-  void* context_ = nullptr;
-  void setBackground(bool background);
-  bool mouseDown_ = false;
-  bool background_ = false;
 };
 
 }  // namespace engine

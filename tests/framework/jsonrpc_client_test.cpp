@@ -309,7 +309,7 @@ TEST_F(JsonRpcClientTest, CallingAgainFromTheSuccessCallbackSendsANewRequest) {
 
 // A target whose owner lets go while its call is in flight.
 struct MortalTarget : Recorder {
-  explicit MortalTarget(int* deaths) : deaths(deaths) {}
+  explicit MortalTarget(int* deathCount) : deaths(deathCount) {}
   ~MortalTarget() override { ++*deaths; }
   int* deaths;
 };

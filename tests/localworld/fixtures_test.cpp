@@ -272,7 +272,9 @@ TEST_F(LocalWorldSampleData, LevelsStartAtZeroWithIdsAtTheirPositions) {
   EXPECT_EQ(levels[0]["xpRequired"].asInt(), 0);
   for (Json::ArrayIndex i = 0; i < levels.size(); ++i) {
     EXPECT_EQ(levels[i]["id"].asUInt(), i);
-    if (i > 0) EXPECT_GT(levels[i]["xpRequired"].asInt(), levels[i - 1]["xpRequired"].asInt()) << i;
+    if (i > 0) {
+      EXPECT_GT(levels[i]["xpRequired"].asInt(), levels[i - 1]["xpRequired"].asInt()) << i;
+    }
   }
 }
 
@@ -342,7 +344,9 @@ TEST_F(LocalWorldSampleData, CrossReferencesResolve) {
   }
   for (const auto& p : sheet("inAppPurchase")) {
     std::string bonus = p["bonusOfferId"].asString();
-    if (!bonus.empty()) EXPECT_TRUE(packs.count(bonus)) << bonus;
+    if (!bonus.empty()) {
+      EXPECT_TRUE(packs.count(bonus)) << bonus;
+    }
   }
   const Json::Value& user = sheet("userDefaults")[0];
   for (const auto& d : user["daubSymbols"]) EXPECT_TRUE(daubers.count(d.asString())) << d.asString();

@@ -90,7 +90,9 @@ TEST(LocalWorldRobustness, AHugeBodyIsRefused) {
   std::string big = R"({"id":1,"jsonrpc":"2.0","method":"User.getData","params":[")" +
                     std::string(1 << 20, 'x') + R"(",null]})";
   auto res = w.post("/jsonrpc/v1/", big);
-  if (res) EXPECT_EQ(res->status, 413);
+  if (res) {
+    EXPECT_EQ(res->status, 413);
+  }
   w.ok("User.getData", params("[\"p1\"]"));
 }
 

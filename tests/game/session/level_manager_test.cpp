@@ -54,7 +54,9 @@ TEST_F(Levels, ExperienceToLevelAndLevelUps) {
     EXPECT_EQ(levels_->getXp(), s.xp);
     EXPECT_TRUE(log.contains("Current XP : " + std::to_string(s.xp)));
     EXPECT_EQ(log.contains("updatedLevelCount"), s.gained > 0) << s.xp;
-    if (s.gained) EXPECT_TRUE(log.contains("updatedLevelCount " + std::to_string(s.gained)));
+    if (s.gained) {
+      EXPECT_TRUE(log.contains("updatedLevelCount " + std::to_string(s.gained)));
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "engine/Audio.h"
+#include "engine/sdl/SdlAudio.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST_F(AudioTest, SdlMixerPlaysOnTheDummyDevice) {
   ASSERT_TRUE(testsupport::writeFile(dir.file("beep.wav"), silentWav(22050 * 2)));
   auto& a = engine::AudioEngine::instance();
   a.setEffectsVolume(0.5f);
-  ASSERT_TRUE(a.useSdlMixer());
+  ASSERT_TRUE(engine::useSdlMixer());
   EXPECT_STREQ(a.backend().name(), "sdl-mixer");
   EXPECT_EQ(a.recording(), nullptr);
 
@@ -176,7 +177,7 @@ TEST_F(AudioTest, NoAudioDeviceFallsBackToRecording) {
   EnvScope driver("SDL_AUDIODRIVER", "no-such-driver");
   testsupport::LogCapture logs;
   auto& a = engine::AudioEngine::instance();
-  EXPECT_FALSE(a.useSdlMixer());
+  EXPECT_FALSE(engine::useSdlMixer());
   ASSERT_NE(a.recording(), nullptr);
   EXPECT_TRUE(logs.contains("Audio: no audio device ("));
   EXPECT_TRUE(logs.contains("recording audio calls instead"));

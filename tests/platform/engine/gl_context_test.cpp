@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
+#include "engine/sdl/WindowGLView.h"
 
 namespace {
 

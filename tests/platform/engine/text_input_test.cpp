@@ -5,8 +5,8 @@
 
 #include <SDL2/SDL.h>
 
-#include "engine/SdlTextInput.h"
 #include "engine/TextInput.h"
+#include "engine/sdl/SdlTextInput.h"
 
 namespace {
 

@@ -82,8 +82,8 @@ TEST(JsonRpcThread, JoinableThreadGivesItsResult) {
 // A detached job that owns its thread and deletes itself as its last act, the
 // way a request connection releases itself at the end of its thread.
 struct SelfDeletingJob {
-  explicit SelfDeletingJob(std::atomic<int>* done)
-      : done(done), arg(*this, &SelfDeletingJob::Run, nullptr), thread(&arg) {}
+  explicit SelfDeletingJob(std::atomic<int>* doneCount)
+      : done(doneCount), arg(*this, &SelfDeletingJob::Run, nullptr), thread(&arg) {}
   void* Run(void*) {
     std::atomic<int>* d = done;
     delete this;

@@ -1,5 +1,6 @@
 // The desktop host's side of the system keyboard over SDL2: the window's text
-// input stands in for the device keyboard.
+// input stands in for the device keyboard. Part of platform_engine_sdl, which
+// only the desktop host, the tests and the benchmarks link.
 // Main thread only, with SDL's video subsystem running.
 #pragma once
 

@@ -1,4 +1,6 @@
 // The SDL2_mixer audio backend of the desktop host.
+#include "engine/sdl/SdlAudio.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
@@ -150,5 +152,7 @@ std::unique_ptr<AudioBackend> createSdlMixerBackend(std::string* why) {
   Mix_AllocateChannels(16);
   return std::make_unique<SdlMixerBackend>();
 }
+
+bool useSdlMixer() { return AudioEngine::instance().useDeviceBackend(createSdlMixerBackend); }
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 // SDL2 text input for the system keyboard.
-#include "engine/SdlTextInput.h"
+#include "engine/sdl/SdlTextInput.h"
 
 #include <SDL2/SDL.h>
 

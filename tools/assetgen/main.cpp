@@ -241,8 +241,14 @@ void buildLayoutFrom(const Json::Value& d, const fs::path& out) {
     entry["x"] = tallPhoneX(entry["x"].asInt(), text(o, "anchor", "center"));
     tall.append(entry);
 
-    if (o["art"].isNull()) continue;
-    bool known = std::any_of(frames.begin(), frames.end(), [&](const Frame& f) { return f.name == name; });
+    const Json::Value& steps = o["frames"];
+    if (o["art"].isNull() && steps.isNull()) continue;
+    if (!o["art"].isNull() && !steps.isNull()) throw Failure("object \"" + name + "\" has art and frames");
+    if (!steps.isNull() && (!steps.isArray() || steps.empty()))
+      throw Failure("\"frames\" of \"" + name + "\" must be a list of drawings");
+    bool known = std::any_of(frames.begin(), frames.end(), [&](const Frame& f) {
+      return f.name == name || f.name.compare(0, name.size() + 1, name + "/") == 0;
+    });
     if (known) throw Failure("object \"" + name + "\" has art twice");
     float w = entry["w"].asFloat(), h = entry["h"].asFloat();
     const Json::Value& size = o["size"];
@@ -250,11 +256,20 @@ void buildLayoutFrom(const Json::Value& d, const fs::path& out) {
       w = size[0].asFloat();
       h = size[1].asFloat();
     }
-    Frame f;
-    f.name = name;
-    f.canvas = std::make_unique<Canvas>(w, h, scale);
-    paintArt(*f.canvas, o["art"], w, h);
-    frames.push_back(std::move(f));
+    // A list of drawings is an animation: frames "<name>/00", "<name>/01", ...
+    const std::size_t count = steps.isNull() ? 1 : steps.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      Frame f;
+      f.name = name;
+      if (!steps.isNull()) {
+        char part[16];
+        std::snprintf(part, sizeof part, "/%02u", static_cast<unsigned>(i));
+        f.name += part;
+      }
+      f.canvas = std::make_unique<Canvas>(w, h, scale);
+      paintArt(*f.canvas, steps.isNull() ? o["art"] : steps[static_cast<Json::ArrayIndex>(i)], w, h);
+      frames.push_back(std::move(f));
+    }
   }
   if (frames.empty()) throw Failure("no object has art, so there is no sheet");
 

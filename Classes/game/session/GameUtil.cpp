@@ -148,6 +148,8 @@ GameUtil::GameUtil() {
   SdkPlacements_ = engine::Array::createRetained();
   ChatColors_ = engine::Dictionary::createRetained();
   ChatHistoryArray_ = engine::Array::createRetained();
+  DefaultHUD_ = new DefaultHUD();
+  InGameHUD_ = new InGameHUD();
   for (int n = 1; n <= kBallCount; ++n) GetAllVoiceOverFileCount(n);
   registerObservers();
 }

@@ -30,6 +30,8 @@
 #include "engine/Dictionary.h"
 #include "engine/Object.h"
 #include "engine/Primitives.h"
+#include "game/hud/DefaultHUD.h"
+#include "game/hud/InGameHUD.h"
 #include "game/rooms/BingoMachines.h"
 #include "game/session/CustomDaubVO.h"
 #include "game/session/DefaultUserVO.h"
@@ -207,9 +209,10 @@ class GameUtil : public engine::Object {
   GVB_VALUE_PROPERTY(bool, ShowTapjoyButton, false)
   GVB_VALUE_PROPERTY(bool, InventoryCustomizeActive, false)
   GVB_VALUE_PROPERTY(bool, IsPowerupPurchaseWithCoins, false)
-  // The two HUDs are built by the round screens' layer and installed here.
-  GVB_OBJECT_PROPERTY(InteractiveScreen, DefaultHUD)
-  GVB_OBJECT_PROPERTY(InteractiveScreen, InGameHUD)
+  // The two HUDs, made at construction and kept for the process; the screens
+  // that show one attach it with SetHUD.
+  GVB_OBJECT_PROPERTY(DefaultHUD, DefaultHUD)
+  GVB_OBJECT_PROPERTY(InGameHUD, InGameHUD)
   GVB_VALUE_PROPERTY(bool, CommonAssetBundleStatus, true)
   GVB_TEXT_PROPERTY(ActiveLobbyName)
   GVB_TEXT_PROPERTY(ActiveLobbyPrefix)

@@ -72,7 +72,11 @@ TEST_F(SessionState, AFreshObjectHasTheStartingValues) {
     EXPECT_TRUE(a->empty());
   }
   EXPECT_EQ(s->getSelectedTournamentVO(), nullptr);
-  EXPECT_EQ(s->getDefaultHUD(), nullptr);  // installed by the round screens' layer
+  // Both HUDs are made with the session state, not yet laid out.
+  ASSERT_NE(s->getDefaultHUD(), nullptr);
+  ASSERT_NE(s->getInGameHUD(), nullptr);
+  EXPECT_FALSE(s->getDefaultHUD()->IsLoaded());
+  EXPECT_FALSE(s->getInGameHUD()->IsLoaded());
   EXPECT_EQ(s->getCurrentLTEvent(), nullptr);
 }
 

@@ -18,7 +18,8 @@ inline constexpr const char* kFaderRemoved = "SCREENFADER_REMOVED";
 inline constexpr const char* kTimerProcessInMainThread = "QNDTimerProcessInMainThread";
 // A remote download ended (object: the downloader).
 inline constexpr const char* kRemoveUnwantedObjects = "RemoteDownloader::RemoveUnwantedObjects";
-// An asset of the version list was fetched (object: its name).
+// An asset of the version list was fetched (object: its name, and
+// "kAllAssetDownloaded" after the last).
 inline constexpr const char* kAssetDownloadCompleted = "kAssetDownloadCompleted";
 
 }  // namespace FrameworkNotifications

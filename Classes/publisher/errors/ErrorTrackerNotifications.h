@@ -8,7 +8,7 @@ namespace ErrorTrackerNotifications {
 inline constexpr const char* kAddToQueue = "ZPInhouseErrorEvents::AddToQueue";
 // Send the first queued report.
 inline constexpr const char* kCallErrorTracking = "ZPInhouseErrorEvents::CallErrorTracking";
-// The post of a report ended (object: the HTTP client's reply).
+// The post of a report ended (object: the reply's text, or "ERROR").
 inline constexpr const char* kErrorTrackingCalled = "ZPInhouseErrorEvents::ErrorTrackingCalled";
 
 }  // namespace ErrorTrackerNotifications

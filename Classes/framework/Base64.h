@@ -1,5 +1,5 @@
 // Standard base64: the alphabet A-Z a-z 0-9 + / with "=" padding, no line breaks.
-// Pure functions; any thread may call them.
+// Forwards to the engine's base64 (engine/TextCodec.h). Pure; any thread.
 #pragma once
 
 #include <cstddef>

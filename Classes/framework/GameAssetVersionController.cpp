@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/String.h"
+#include "framework/FrameworkNotifications.h"
 #include "framework/QNDFileSaverAdapter.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDSpriteFrameCache.h"
@@ -19,7 +20,7 @@ namespace {
 
 const char kListFile[] = "ResourceVersionList.json";
 const char kEmptyList[] = "{\"Version\":0.0}";
-const char kDownloadCompleted[] = "kAssetDownloadCompleted";
+const char* const kDownloadCompleted = FrameworkNotifications::kAssetDownloadCompleted;
 
 // Parses a version list; false unless the text is a JSON object.
 bool parseList(const std::string& text, Json::Value* out) {

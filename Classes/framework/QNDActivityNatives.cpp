@@ -1,12 +1,13 @@
 #include "framework/QNDActivityNatives.h"
 
 #include "engine/Log.h"
+#include "framework/FrameworkNotifications.h"
 #include "framework/QNDNotificationCenter.h"
 
 namespace quandor {
 
-const char* const kBackButtonNotification = "QNDScreenManager::HandleBackButtonNotification";
-const char* const kHomeButtonNotification = "QNDScreenManager::HandleHomeButtonNotification";
+const char* const kBackButtonNotification = FrameworkNotifications::kBackButton;
+const char* const kHomeButtonNotification = FrameworkNotifications::kHomeButton;
 
 bool HandleNativeBackButton() {
   engine::log("back : nativeHandleBackButton");

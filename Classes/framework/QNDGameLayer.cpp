@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/TextureCache.h"
 #include "framework/EngineUtils.h"
+#include "framework/FrameworkNotifications.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDScreenManager.h"
 #include "framework/QNDTextureCache.h"
@@ -15,7 +16,7 @@
 namespace quandor {
 
 namespace {
-const char* const kResetShader = "ResetShader";
+using FrameworkNotifications::kResetShader;
 
 QNDScreenManager* screens() { return EngineUtils::GetInstance()->screenManager; }
 }  // namespace

@@ -1,5 +1,6 @@
 #include "framework/QNDTextFieldTTF.h"
 
+#include "framework/FrameworkNotifications.h"
 #include "framework/QNDNotificationCenter.h"
 
 namespace quandor {
@@ -114,7 +115,8 @@ void QNDTextFieldTTF::setPlaceHolder(const char* text) {
 const std::string& QNDTextFieldTTF::getPlaceHolder() const { return placeHolder_; }
 
 void QNDTextFieldTTF::keyboardWillHide() {
-  QNDNotificationCenter::sharedNotificationCenter()->postNotification("KEY_BOARD_DETACHED");
+  QNDNotificationCenter::sharedNotificationCenter()->postNotification(
+      FrameworkNotifications::kKeyboardDetached);
 }
 
 bool QNDTextFieldTTF::HandleTouchEnd(float x, float y) {

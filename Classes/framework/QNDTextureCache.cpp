@@ -10,6 +10,7 @@
 #include "engine/RenderTexture.h"
 #include "engine/TextureCache.h"
 #include "framework/EngineUtils.h"
+#include "framework/FrameworkNotifications.h"
 #include "framework/QNDCCTexture2D.h"
 #include "framework/QNDErrorReporter.h"
 #include "framework/QNDFileSaverAdapter.h"
@@ -21,8 +22,8 @@
 namespace quandor {
 
 namespace {
-const char* const kShouldResetTextureCache = "ShouldResetTextureCacheInNextUpdate";
-const char* const kResetShader = "ResetShader";
+using FrameworkNotifications::kResetShader;
+using FrameworkNotifications::kShouldResetTextureCache;
 
 bool isDiskPath(const std::string& path) { return !path.empty() && path[0] == '/'; }
 

@@ -6,12 +6,13 @@
 #include "engine/Clock.h"
 #include "engine/ThreadAnnotations.h"
 #include "engine/ThreadCheck.h"
+#include "framework/FrameworkNotifications.h"
 #include "framework/QNDNotificationCenter.h"
 
 namespace quandor {
 
 namespace {
-const char* const kProcessInMainThread = "QNDTimerProcessInMainThread";
+const char* const kProcessInMainThread = FrameworkNotifications::kTimerProcessInMainThread;
 }
 
 LinkedArray::LinkedArray() : tail_(&head_) {}

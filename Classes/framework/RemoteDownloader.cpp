@@ -12,6 +12,7 @@
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/ThreadAnnotations.h"
+#include "framework/FrameworkNotifications.h"
 #include "framework/QNDCurl.h"
 #include "framework/QNDNotificationCenter.h"
 
@@ -19,7 +20,7 @@ namespace quandor {
 
 namespace {
 
-const char kRemoveUnwantedObjects[] = "RemoteDownloader::RemoveUnwantedObjects";
+using FrameworkNotifications::kRemoveUnwantedObjects;
 
 // The text after the last "." of the path's last component ("" when none).
 std::string extensionOf(const std::string& path) {

@@ -3,11 +3,12 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Primitives.h"
 #include "framework/EngineUtils.h"
+#include "framework/FrameworkNotifications.h"
 
 namespace quandor {
 
 namespace {
-const char* const kFaderRemoved = "SCREENFADER_REMOVED";
+using FrameworkNotifications::kFaderRemoved;
 int gLiveCount = 0;
 int gRenumberCounter = 0;
 }  // namespace

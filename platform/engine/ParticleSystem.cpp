@@ -11,6 +11,7 @@
 #include "engine/PropertyList.h"
 #include "engine/QuadBatch.h"
 #include "engine/ResourcePath.h"
+#include "engine/TextCodec.h"
 #include "engine/TextureCache.h"
 
 namespace engine {
@@ -23,37 +24,6 @@ constexpr float kPi = 3.14159265358979f;
 
 float radians(float degrees) { return degrees * kPi / 180.0f; }
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-
-bool base64Decode(const std::string& in, std::string& out) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  out.clear();
-  unsigned bits = 0;
-  int count = 0;
-  bool padding = false;
-  for (char c : in) {
-    if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
-    if (c == '=') {
-      padding = true;
-      continue;
-    }
-    int v = value(c);
-    if (v < 0 || padding) return false;
-    bits = (bits << 6) | static_cast<unsigned>(v);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out.push_back(static_cast<char>((bits >> count) & 0xFF));
-    }
-  }
-  return !out.empty();
-}
 
 // Inflates gzip or zlib data; false when it is neither or is corrupt.
 bool inflateAny(const std::string& in, std::string& out) {
@@ -199,7 +169,7 @@ void ParticleSystemQuad::configure(const Dictionary* d, const std::string& folde
   if (texturePath_.empty() && !data.empty()) {
     std::string bytes, png;
     std::string why;
-    if (!base64Decode(data, bytes)) {
+    if (!decodeBase64(data, bytes, Base64Mode::Strict) || bytes.empty()) {
       why = "textureImageData is not base64";
     } else {
       bool compressed =

@@ -1,4 +1,4 @@
-// Text written into JSON: the one escaper for every layer's JSON writers.
+// Text codecs for every layer: the one JSON string escaper and the one base64.
 #pragma once
 
 #include <string>
@@ -18,5 +18,23 @@ void appendJsonEscaped(std::string& out, std::string_view text, JsonHex hex = Js
 
 // text as a JSON string literal: the escaped body between double quotes.
 std::string quoteJson(std::string_view text, JsonHex hex = JsonHex::Upper);
+
+// Standard base64: the alphabet A-Z a-z 0-9 + / with "=" padding.
+// The base64 text of bytes, padded to a multiple of four, without line breaks.
+std::string encodeBase64(std::string_view bytes);
+
+// What the decoder does with a character outside the alphabet.
+enum class Base64Mode {
+  // "=", whitespace or any other such character ends the data quietly.
+  Lenient,
+  // Spaces, tabs, CR and LF are skipped; "=" may only be followed by more of
+  // them and "="; any other character makes the text invalid.
+  Strict,
+};
+
+// Decodes text into out (replacing it). A final group of 2 or 3 characters
+// gives 1 or 2 bytes, a lone final character none. False only in strict mode,
+// for an invalid text; out is then empty. Pure; any thread.
+bool decodeBase64(std::string_view text, std::string& out, Base64Mode mode);
 
 }  // namespace engine

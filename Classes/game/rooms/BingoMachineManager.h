@@ -26,22 +26,23 @@
 #include "engine/Dictionary.h"
 #include "engine/Object.h"
 #include "game/rooms/BingoMachines.h"
+#include "game/rooms/RoomNotifications.h"
 
 namespace gvb {
 
 class BingoMachineManager : public engine::Object {
  public:
   static constexpr const char* kConfigMethod = "GameData.getBingoMachineConfig";
-  static constexpr const char* kInitCompleted = "BingoMachinesEvents::InitCompleted";
-  static constexpr const char* kInitFailed = "BingoMachinesEvents::InitFailed";
-  static constexpr const char* kDownloadCompleted = "BingoMachinesEvents::BingoMachinesDownloadCompleted";
-  static constexpr const char* kDownloadFailed = "BingoMachinesEvents::BingoMachinesResourceDownloadFailed";
-  static constexpr const char* kIconDownloadCompleted = "BingoMachinesEvents::IconResourceDownloadCompleted";
-  static constexpr const char* kIconDownloadFailed = "BingoMachinesEvents::IconResourceDownloadFailed";
-  static constexpr const char* kEnterRoom = "BingoMachinesEvents::EnterRoom";
-  static constexpr const char* kReadyToUse = "BingoMachinesEvents::BingoMachineReadyToUse";
+  static constexpr const char* kInitCompleted = RoomNotifications::kInitCompleted;
+  static constexpr const char* kInitFailed = RoomNotifications::kInitFailed;
+  static constexpr const char* kDownloadCompleted = RoomNotifications::kDownloadCompleted;
+  static constexpr const char* kDownloadFailed = RoomNotifications::kDownloadFailed;
+  static constexpr const char* kIconDownloadCompleted = RoomNotifications::kIconDownloadCompleted;
+  static constexpr const char* kIconDownloadFailed = RoomNotifications::kIconDownloadFailed;
+  static constexpr const char* kEnterRoom = RoomNotifications::kEnterRoom;
+  static constexpr const char* kReadyToUse = RoomNotifications::kReadyToUse;
   // Posted with the room when its bundle attempts are used up (it stays in state 0).
-  static constexpr const char* kDownloadGaveUp = "BingoMachinesEvents::BingoMachineDownloadGaveUp";
+  static constexpr const char* kDownloadGaveUp = RoomNotifications::kDownloadGaveUp;
   static constexpr const char* kFolder = "Assets/BingoMachines/";
 
   // The process-wide manager, created on first use and never freed.

@@ -1,5 +1,7 @@
 #include "game/rooms/CollectibleDownloadManager.h"
 
+#include "game/rooms/RoomNotifications.h"
+
 namespace gvb {
 
 namespace {
@@ -7,9 +9,9 @@ CollectibleDownloadManager* collectibleQueue = nullptr;
 }
 
 const DownloadQueueNames CollectibleDownloadManager::kNames = {
-    "CollectibleDownloadManager::DownloadCompleted", "CollectibleDownloadManager::DownloadFailed",
-    "CollectibleDownloadManagerEvent::DownloadCompleted", "CollectibleDownloadManagerEvent::DownloadFailed",
-    "CollectibleDownloadManagerEvent::NoMoreFilesToDownload"};
+    RoomNotifications::kCollectibleInternalCompleted, RoomNotifications::kCollectibleInternalFailed,
+    RoomNotifications::kCollectibleCompleted, RoomNotifications::kCollectibleFailed,
+    RoomNotifications::kCollectibleNoMoreFiles};
 
 CollectibleDownloadManager* CollectibleDownloadManager::GetInstance() {
   if (!collectibleQueue) collectibleQueue = new CollectibleDownloadManager();

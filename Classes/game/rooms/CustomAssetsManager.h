@@ -28,6 +28,7 @@
 #include "engine/Array.h"
 #include "framework/RemoteDownloader.h"
 #include "game/rooms/DownloadManager.h"
+#include "game/rooms/RoomNotifications.h"
 
 namespace gvb {
 
@@ -56,11 +57,11 @@ class AssetDownloadHolder : public engine::Object {
 
 class CustomAssetsManager : public DownloadQueue, public quandor::RemoteDownloaderResponse {
  public:
-  static constexpr const char* kInternalCompleted = "CustomAssetsManager::DownloadComplete";
-  static constexpr const char* kInternalFailed = "CustomAssetsManager::DownloadFail";
-  static constexpr const char* kCompleted = "CustomAssetsManager::DownloadCompleted";
-  static constexpr const char* kFailed = "CustomAssetsManager::DownloadFailed";
-  static constexpr const char* kNoMoreFiles = "CustomAssetsManager::NoMoreFilesToDownload";
+  static constexpr const char* kInternalCompleted = RoomNotifications::kCustomAssetInternalCompleted;
+  static constexpr const char* kInternalFailed = RoomNotifications::kCustomAssetInternalFailed;
+  static constexpr const char* kCompleted = RoomNotifications::kCustomAssetCompleted;
+  static constexpr const char* kFailed = RoomNotifications::kCustomAssetFailed;
+  static constexpr const char* kNoMoreFiles = RoomNotifications::kCustomAssetsNoMoreFiles;
   static constexpr const char* kFolder = "Assets/CustomResource";
 
   // The process-wide manager, created on first use and never freed.

@@ -7,6 +7,7 @@
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDString.h"
 #include "framework/ZipArchive.h"
+#include "game/rooms/RoomNotifications.h"
 #include "publisher/startup/ZPNetworkManager.h"
 
 namespace gvb {
@@ -140,9 +141,9 @@ void DownloadHolder::DownloadFailed(const std::string& filePath) {
 // ---- DownloadManager
 
 const DownloadQueueNames DownloadManager::kNames = {
-    "DownloadManager::DownloadCompleted", "DownloadManager::DownloadFailed",
-    "DownloadManagerEvent::DownloadCompleted", "DownloadManagerEvent::DownloadFailed",
-    "DownloadManagerEvent::NoMoreFilesToDownload"};
+    RoomNotifications::kQueueInternalCompleted, RoomNotifications::kQueueInternalFailed,
+    RoomNotifications::kQueueCompleted, RoomNotifications::kQueueFailed,
+    RoomNotifications::kQueueNoMoreFiles};
 
 DownloadManager* DownloadManager::GetInstance() {
   if (!generalQueue) generalQueue = new DownloadManager(kNames);

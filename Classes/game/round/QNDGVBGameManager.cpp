@@ -10,7 +10,9 @@
 #include "framework/QNDString.h"
 #include "game/round/BingoCard.h"
 #include "game/round/PlayingUserInfo.h"
+#include "game/round/RoundNotifications.h"
 #include "game/session/GVBChatData.h"
+#include "publisher/startup/NetworkNotifications.h"
 
 namespace gvb {
 
@@ -18,26 +20,26 @@ namespace {
 
 constexpr const char* kNotConnected = "QNDGVBGameManager SMARTFOX NOT CONNECTED";
 
-constexpr const char* kPlayerLoggedIn = "QNDGVBGamePlayEventsOnPlayerLoggedIn";
-constexpr const char* kConnectionLostGame = "QNDGVBGamePlayEventsOnConnectionLost";
-constexpr const char* kInMaintenance = "QNDGVBGamePlayEventsInMaintenance";
-constexpr const char* kRoundStart = "QNDGVBGamePlayEventsOnRoundStart";
-constexpr const char* kNotifyRoundStart = "QNDGVBGamePlayEventsOnNotifyRoundStart";
-constexpr const char* kRoundCompleted = "QNDGVBGamePlayEventsOnRoundCompleted";
-constexpr const char* kLeaderBoardUpdate = "QNDGVBGamePlayEventsOnPlayerLeaderBoardUpdate";
-constexpr const char* kRoomDataUpdate = "QNDGVBGamePlayEventsOnNotifyRoomDataUpdate";
-constexpr const char* kBingoNumber = "QNDGVBGamePlayEventsOnNotifyBingoNumber";
-constexpr const char* kCardSelectionSuccess = "QNDGVBGamePlayEventsOnCardSelectionSucess";
-constexpr const char* kCardSelectionFail = "QNDGVBGamePlayEventsOnCardSelectionFail";
-constexpr const char* kUserRankUpdate = "QNDGVBGamePlayEventsOnUserRankUpdate";
-constexpr const char* kPlayerRankUpdate = "QNDGVBGamePlayEventsOnPlayerRankUpdate";
-constexpr const char* kPlayerDataUpdate = "QNDGVBGamePlayEventsOnPlayerDataUpdate";
-constexpr const char* kChatUpdate = "QNDGVBGamePlayEventsOnPlayerChatUpdate";
-constexpr const char* kKickedOut = "QNDGVBGamePlayEventsOnPlayerKickedOut";
-constexpr const char* kExitGame = "QNDGVBGamePlayEventsOnPlayerExitGame";
-constexpr const char* kConnecting = "ZPNetworkEventsConnectingToServer";
-constexpr const char* kConnectionComplete = "ZPNetworkEventsConnectionComplete";
-constexpr const char* kNetworkConnectionLost = "ZPNetworkEventsNetworkConnectionLost";
+constexpr const char* kPlayerLoggedIn = RoundNotifications::kPlayerLoggedIn;
+constexpr const char* kConnectionLostGame = RoundNotifications::kConnectionLost;
+constexpr const char* kInMaintenance = RoundNotifications::kInMaintenance;
+constexpr const char* kRoundStart = RoundNotifications::kRoundStart;
+constexpr const char* kNotifyRoundStart = RoundNotifications::kNotifyRoundStart;
+constexpr const char* kRoundCompleted = RoundNotifications::kRoundCompleted;
+constexpr const char* kLeaderBoardUpdate = RoundNotifications::kLeaderBoardUpdate;
+constexpr const char* kRoomDataUpdate = RoundNotifications::kRoomDataUpdate;
+constexpr const char* kBingoNumber = RoundNotifications::kBingoNumber;
+constexpr const char* kCardSelectionSuccess = RoundNotifications::kCardSelectionSuccess;
+constexpr const char* kCardSelectionFail = RoundNotifications::kCardSelectionFail;
+constexpr const char* kUserRankUpdate = RoundNotifications::kUserRankUpdate;
+constexpr const char* kPlayerRankUpdate = RoundNotifications::kPlayerRankUpdate;
+constexpr const char* kPlayerDataUpdate = RoundNotifications::kPlayerDataUpdate;
+constexpr const char* kChatUpdate = RoundNotifications::kChatUpdate;
+constexpr const char* kKickedOut = RoundNotifications::kKickedOut;
+constexpr const char* kExitGame = RoundNotifications::kExitGame;
+constexpr const char* kConnecting = zephrin::NetworkNotifications::kConnectingToServer;
+constexpr const char* kConnectionComplete = zephrin::NetworkNotifications::kConnectionComplete;
+constexpr const char* kNetworkConnectionLost = zephrin::NetworkNotifications::kConnectionLost;
 
 mp::DataObjectPtr command(const char* cmd) {
   mp::DataObjectPtr params = mp::DataObject::Create();

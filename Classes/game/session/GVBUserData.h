@@ -34,6 +34,7 @@
 #include "engine/Array.h"
 #include "engine/Dictionary.h"
 #include "framework/QNDTimer.h"
+#include "game/round/RoundNotifications.h"
 #include "game/session/LevelManager.h"
 #include "publisher/userdata/ZPUserData.h"
 
@@ -45,7 +46,7 @@ class GVBUserData : public zephrin::ZPUserData {
  public:
   static constexpr int kCurrentBlobVersion = 24;
   static constexpr int kSaveIntervalSeconds = 8;
-  static constexpr const char* kPlayerDataUpdate = "QNDGVBGamePlayEventsOnPlayerDataUpdate";
+  static constexpr const char* kPlayerDataUpdate = RoundNotifications::kPlayerDataUpdate;
 
   // Reads the local copy when the settings hold one.
   GVBUserData();

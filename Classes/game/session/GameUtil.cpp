@@ -18,6 +18,7 @@
 #include "framework/QNDUtils.h"
 #include "game/rooms/CustomAssetsManager.h"
 #include "game/rooms/DownloadManager.h"
+#include "game/rooms/RoomNotifications.h"
 #include "game/round/QNDGVBGameManager.h"
 #include "game/session/AchievementsVO.h"
 #include "game/session/AvatarVO.h"
@@ -28,8 +29,12 @@
 #include "game/session/PowerUpPackVO.h"
 #include "game/session/RewardVO.h"
 #include "game/session/SDKPlacementsVO.h"
+#include "game/session/SessionNotifications.h"
 #include "game/session/UserSegmentation.h"
+#include "game/social/SocialNotifications.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
+#include "publisher/startup/LoadingNotifications.h"
+#include "publisher/startup/NetworkNotifications.h"
 #include "publisher/userdata/ZPUserDataManager.h"
 
 namespace gvb {
@@ -69,9 +74,9 @@ const char* const kEffects[GameUtil::kEffectCount] = {
 const char* const kFBLoggedIn = "FBLoggedIn";
 const char* const kRateUsClicked = "isRateUsClicked";
 const char* const kReviewTime = "reviewPopupEnableTime";
-const char* const kLoginSuccess = "FBSessionLoginSuccess";
-const char* const kLoginFail = "FBSessionLoginFail";
-const char* const kFBInitCompleted = "ZPLoadingEvents::FBInitCompleted";
+const char* const kLoginSuccess = SocialNotifications::kLoginSuccess;
+const char* const kLoginFail = SocialNotifications::kLoginFail;
+const char* const kFBInitCompleted = zephrin::LoadingNotifications::kFBInitCompleted;
 
 QNDNotificationCenter* centre() { return QNDNotificationCenter::sharedNotificationCenter(); }
 
@@ -101,18 +106,18 @@ struct Observed {
 
 // Registered at construction in this order, after the chat listener.
 const Observed kObservers[] = {
-    {"DownloadManagerEvent::DownloadCompleted", &GameUtil::UpdateDownLoadedIcons},
-    {"LTEventManagerEvents::EventEnabled", &GameUtil::GetLTEventData},
-    {"LTEventManagerEvents::EventDisabled", &GameUtil::GetLTEventDisabled},
-    {"questComplete", &GameUtil::LaunchAchievementReward},
-    {"ZPNetworkEventsConnectingToServer", &GameUtil::ConnectingToServer},
-    {"ZPLoadingEvents::GameReloading", &GameUtil::GameReloading},
-    {"ZPLoadingEvents::GameResuming", &GameUtil::GameResuming},
-    {"ZPNetworkEventsNetworkConnectionLost", &GameUtil::LaunchConnectionLostScreen},
-    {"ZPNetworkEventsNetworkConnectionGain", &GameUtil::LaunchConnectionGainScreen},
-    {"ZPLoadingEvents::UserIDFetchCompleted", &GameUtil::InitLTeventManager},
+    {RoomNotifications::kQueueCompleted, &GameUtil::UpdateDownLoadedIcons},
+    {SessionNotifications::kLTEventEnabled, &GameUtil::GetLTEventData},
+    {SessionNotifications::kLTEventDisabled, &GameUtil::GetLTEventDisabled},
+    {SessionNotifications::kQuestComplete, &GameUtil::LaunchAchievementReward},
+    {zephrin::NetworkNotifications::kConnectingToServer, &GameUtil::ConnectingToServer},
+    {zephrin::LoadingNotifications::kGameReloading, &GameUtil::GameReloading},
+    {zephrin::LoadingNotifications::kGameResuming, &GameUtil::GameResuming},
+    {zephrin::NetworkNotifications::kConnectionLost, &GameUtil::LaunchConnectionLostScreen},
+    {zephrin::NetworkNotifications::kConnectionGain, &GameUtil::LaunchConnectionGainScreen},
+    {zephrin::LoadingNotifications::kUserIDFetchCompleted, &GameUtil::InitLTeventManager},
     {kFBInitCompleted, &GameUtil::GetUserFBLikes},
-    {"ZPLoadingEvents::LoadingFailedPleaseRerty", &GameUtil::LoadingFail},
+    {zephrin::LoadingNotifications::kLoadingFailedPleaseRetry, &GameUtil::LoadingFail},
     {GameUtil::kPlayBgMusic, &GameUtil::PlayBGMusic},
     {GameUtil::kPlayEffect, &GameUtil::PlayEffect},
 };

@@ -33,8 +33,10 @@
 #include "game/hud/DefaultHUD.h"
 #include "game/hud/InGameHUD.h"
 #include "game/rooms/BingoMachines.h"
+#include "game/round/RoundNotifications.h"
 #include "game/session/CustomDaubVO.h"
 #include "game/session/DefaultUserVO.h"
+#include "game/session/SessionNotifications.h"
 #include "game/session/TournamentVO.h"
 #include "game/widgets/InteractiveScreen.h"
 
@@ -89,10 +91,10 @@ class SoundToPlay : public engine::Object {
 
 class GameUtil : public engine::Object {
  public:
-  static constexpr const char* kPlayEffect = "PLAY_EFFECT_INTERNAL";
-  static constexpr const char* kPlayBgMusic = "PLAY_BG_MUSIC_INTERNAL";
-  static constexpr const char* kChatUpdate = "QNDGVBGamePlayEventsOnPlayerChatUpdate";
-  static constexpr const char* kGameInterrupted = "QNDGVBGamePlayEventsOnGameInterrupted";
+  static constexpr const char* kPlayEffect = SessionNotifications::kPlayEffect;
+  static constexpr const char* kPlayBgMusic = SessionNotifications::kPlayBgMusic;
+  static constexpr const char* kChatUpdate = RoundNotifications::kChatUpdate;
+  static constexpr const char* kGameInterrupted = RoundNotifications::kGameInterrupted;
   static constexpr int kChatHistoryLines = 10;
   static constexpr int kBallCount = 75;
   static constexpr int kEffectCount = 18;

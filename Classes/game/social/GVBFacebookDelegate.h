@@ -11,12 +11,13 @@
 #pragma once
 
 #include "engine/Object.h"
+#include "game/social/SocialNotifications.h"
 
 namespace gvb {
 
 class GVBFacebookDelegate : public engine::Object {
  public:
-  static constexpr const char* kLoadLoadingScreen = "GVBFacebookDelegate::LoadLoadingScreen";
+  static constexpr const char* kLoadLoadingScreen = SocialNotifications::kLoadLoadingScreen;
 
   GVBFacebookDelegate() = default;
   ~GVBFacebookDelegate() override;

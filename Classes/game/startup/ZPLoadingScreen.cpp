@@ -15,6 +15,7 @@
 #include "game/session/GameUtil.h"
 #include "game/widgets/Button.h"
 #include "game/widgets/MeterObject.h"
+#include "publisher/startup/LoadingNotifications.h"
 #include "publisher/startup/ZPLoadingStub.h"
 #include "publisher/startup/ZPSequenceController.h"
 #include "publisher/userdata/ZPUserDataManager.h"
@@ -29,7 +30,7 @@ quandor::QNDNotificationCenter* centre() {
 quandor::ZPSequenceController* sequencer() { return quandor::ZPSequenceController::GetInstance(); }
 gvb::GameUtil* session() { return gvb::GameUtil::GetInstance(); }
 
-const char* const kUserIDFetchCompleted = "ZPLoadingEvents::UserIDFetchCompleted";
+const char* const kUserIDFetchCompleted = zephrin::LoadingNotifications::kUserIDFetchCompleted;
 const char* const kFont = "tahomaBD_56";
 
 }  // namespace

@@ -7,11 +7,12 @@
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDTextureCache.h"
 #include "game/session/GameUtil.h"
+#include "game/widgets/WidgetNotifications.h"
 
 namespace gvb {
 
 namespace {
-const char* const kSettingsClick = "SettingsButton::OnSettingsClick";
+using WidgetNotifications::kSettingsClick;
 }  // namespace
 
 Switch::Switch(engine::Object* target, engine::VoidHandler function) : Button(target, function, false) {}

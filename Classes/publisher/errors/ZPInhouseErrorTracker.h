@@ -40,6 +40,7 @@
 #include "engine/Object.h"
 #include "framework/QNDHTTPClient.h"
 #include "framework/QNDOutbox.h"
+#include "publisher/errors/ErrorTrackerNotifications.h"
 
 namespace zephrin {
 
@@ -76,9 +77,9 @@ class ZPInhouseErrorQueueObject : public engine::Object {
 class ZPInhouseErrorTracker : public engine::Object {
  public:
   static constexpr const char* kQueueKey = "ZPInhouseErrorTrackerQueue";
-  static constexpr const char* kAddToQueue = "ZPInhouseErrorEvents::AddToQueue";
-  static constexpr const char* kCallErrorTracking = "ZPInhouseErrorEvents::CallErrorTracking";
-  static constexpr const char* kErrorTrackingCalled = "ZPInhouseErrorEvents::ErrorTrackingCalled";
+  static constexpr const char* kAddToQueue = ErrorTrackerNotifications::kAddToQueue;
+  static constexpr const char* kCallErrorTracking = ErrorTrackerNotifications::kCallErrorTracking;
+  static constexpr const char* kErrorTrackingCalled = ErrorTrackerNotifications::kErrorTrackingCalled;
   static constexpr int kFirstRetrySeconds = 30;
   static constexpr int kMaxRetrySeconds = 600;
   static constexpr int kMaxRefusals = 3;

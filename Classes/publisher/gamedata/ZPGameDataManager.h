@@ -37,6 +37,7 @@
 #include "engine/Dictionary.h"
 #include "engine/Object.h"
 #include "publisher/gamedata/ZPBasicVO.h"
+#include "publisher/startup/LoadingNotifications.h"
 
 namespace zephrin {
 
@@ -44,7 +45,7 @@ class ZPGameDataManager : public engine::Object {
  public:
   static constexpr const char* kGetGameConfigMethod = "GameData.getGameConfig";
   static constexpr const char* kGetGameDataMethod = "GameData.getGameData";
-  static constexpr const char* kBasicLoading = "ZPLoadingEvents::BasicLoading";
+  static constexpr const char* kBasicLoading = LoadingSequences::kBasicLoading;
   static constexpr const char* kGameConfigReadFailed = "GameConfig Read Failed";
   static constexpr const char* kGameDataReadFailed = "GameData Read Failed";
 

@@ -37,6 +37,7 @@
 #include <string>
 
 #include "engine/Object.h"
+#include "publisher/startup/LoadingNotifications.h"
 
 namespace quandor {
 class QNDGameScreen;
@@ -49,18 +50,18 @@ enum ZPDeploymentMode { kZPDeploymentMode_NONE = 0, kZPDeploymentMode_LIVE = 1, 
 
 class ZPLoadingStub : public engine::Object {
  public:
-  static constexpr const char* kBasicLoading = "ZPLoadingEvents::BasicLoading";
-  static constexpr const char* kFBDataLoading = "ZPLoadingEvents::FBDataLoading";
-  static constexpr const char* kGameSpecificSequence = "ZPLoadingEvents::GameSpecificSequence";
-  static constexpr const char* kUpdateLoadingBar = "ZPLoadingEvents::UpdateLoadingBar";
-  static constexpr const char* kLoadingFailedPleaseRetry = "ZPLoadingEvents::LoadingFailedPleaseRerty";
-  static constexpr const char* kGameReloading = "ZPLoadingEvents::GameReloading";
-  static constexpr const char* kGameResuming = "ZPLoadingEvents::GameResuming";
-  static constexpr const char* kProductsLoaded = "kInAppHelperProductsLoaded";
-  static constexpr const char* kProductsLoadFailed = "kInAppHelperProductsLoadFailed";
+  static constexpr const char* kBasicLoading = LoadingSequences::kBasicLoading;
+  static constexpr const char* kFBDataLoading = LoadingSequences::kFBDataLoading;
+  static constexpr const char* kGameSpecificSequence = LoadingSequences::kGameSpecificSequence;
+  static constexpr const char* kUpdateLoadingBar = LoadingNotifications::kUpdateLoadingBar;
+  static constexpr const char* kLoadingFailedPleaseRetry = LoadingNotifications::kLoadingFailedPleaseRetry;
+  static constexpr const char* kGameReloading = LoadingNotifications::kGameReloading;
+  static constexpr const char* kGameResuming = LoadingNotifications::kGameResuming;
+  static constexpr const char* kProductsLoaded = LoadingNotifications::kProductsLoaded;
+  static constexpr const char* kProductsLoadFailed = LoadingNotifications::kProductsLoadFailed;
   static constexpr const char* kUserIdKey = "USER_ID_KEY";
   // Posted to itself when a running load is replaced (see BasicLoadingSequences).
-  static constexpr const char* kRegisterAgain = "ZPLoadingStub::RegisterAgain";
+  static constexpr const char* kRegisterAgain = LoadingNotifications::kRegisterAgain;
   // Seconds in the background after which the return reloads instead of
   // resuming.
   static constexpr long long kReloadAfterSeconds = 3600;

@@ -15,13 +15,14 @@
 #include <cstdint>
 
 #include "engine/Object.h"
+#include "publisher/startup/NetworkNotifications.h"
 
 namespace zephrin {
 
 class ZPNetworkManager : public engine::Object {
  public:
-  static constexpr const char* kConnectionLost = "ZPNetworkEventsNetworkConnectionLost";
-  static constexpr const char* kConnectionGain = "ZPNetworkEventsNetworkConnectionGain";
+  static constexpr const char* kConnectionLost = NetworkNotifications::kConnectionLost;
+  static constexpr const char* kConnectionGain = NetworkNotifications::kConnectionGain;
   // Polls between two device queries: more than this many while online ...
   static constexpr int kOnlinePollInterval = 300;
   // ... and while offline.

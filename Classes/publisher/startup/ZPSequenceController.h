@@ -29,6 +29,7 @@
 #include "engine/Array.h"
 #include "engine/Dictionary.h"
 #include "engine/Object.h"
+#include "publisher/startup/SequencerNotifications.h"
 
 namespace quandor {
 
@@ -87,9 +88,9 @@ class ZPSequencesWrapper : public engine::Object {
 
 class ZPSequenceController : public engine::Object {
  public:
-  static constexpr const char* kProcessCompleted = "ZPSequenceController::ProcessCompleted";
-  static constexpr const char* kProcessFailed = "ZPSequenceController::ProcessFailed";
-  static constexpr const char* kRetryCountExceeded = "ZPSequencedProcess_RetryCount_Exceeded";
+  static constexpr const char* kProcessCompleted = SequencerNotifications::kProcessCompleted;
+  static constexpr const char* kProcessFailed = SequencerNotifications::kProcessFailed;
+  static constexpr const char* kRetryCountExceeded = SequencerNotifications::kRetryCountExceeded;
 
   // The process-wide controller. The first call (main thread) builds it with an
   // empty dictionary and registers its two outcome observers. Never freed.
@@ -161,8 +162,8 @@ class SequencedProcess : public engine::Object {
 
 class SequenceController : public engine::Object {
  public:
-  static constexpr const char* kProcessCompleted = "SequenceController::ProcessCompleted";
-  static constexpr const char* kProcessFailed = "SequenceController::ProcessFailed";
+  static constexpr const char* kProcessCompleted = SequencerNotifications::kPlainProcessCompleted;
+  static constexpr const char* kProcessFailed = SequencerNotifications::kPlainProcessFailed;
 
   SequenceController();
   ~SequenceController() override;

@@ -50,6 +50,7 @@
 
 #include "engine/Dictionary.h"
 #include "engine/Object.h"
+#include "publisher/startup/LoadingNotifications.h"
 #include "publisher/userdata/ZPUserData.h"
 
 namespace zephrin {
@@ -61,12 +62,13 @@ struct ZPSocialProfile {
 
 class ZPUserDataManager : public engine::Object {
  public:
-  static constexpr const char* kBasicLoading = "ZPLoadingEvents::BasicLoading";
-  static constexpr const char* kFBDataLoading = "ZPLoadingEvents::FBDataLoading";
-  static constexpr const char* kUserIDFetchCompleted = "ZPLoadingEvents::UserIDFetchCompleted";
+  static constexpr const char* kBasicLoading = LoadingSequences::kBasicLoading;
+  static constexpr const char* kFBDataLoading = LoadingSequences::kFBDataLoading;
+  static constexpr const char* kUserIDFetchCompleted = LoadingNotifications::kUserIDFetchCompleted;
   static constexpr const char* kSaveModifiedDataCallCompleted =
-      "ZPLoadingEvents::SaveModifiedDataCallCompleted";
-  static constexpr const char* kSaveOffsetDataCallCompleted = "ZPLoadingEvents::SaveOffsetDataCallCompleted";
+      LoadingNotifications::kSaveModifiedDataCallCompleted;
+  static constexpr const char* kSaveOffsetDataCallCompleted =
+      LoadingNotifications::kSaveOffsetDataCallCompleted;
   static constexpr const char* kLocalDataKey = "USER_LOCAL_DATA_KEY";
   // Inside the local copy: the changed fields the backend had not confirmed
   // when the copy was written, and the prefixed id of their player.

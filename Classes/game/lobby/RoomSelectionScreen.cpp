@@ -210,6 +210,8 @@ void RoomSelectionScreen::LoadContent() {
                         lobby::kPlayerLoggedIn);
   centre()->addObserver(this, ENGINE_OBJECT_HANDLER(RoomSelectionScreen::EnterToRoom),
                         BingoMachineManager::kEnterRoom);
+  centre()->addObserver(this, ENGINE_OBJECT_HANDLER(RoomSelectionScreen::ConnectionLost),
+                        lobby::kConnectionLost);
   SetDefaultRoomPositions();
 
   QNDGVBGameManager* game = QNDGVBGameManager::GetInstance();
@@ -250,6 +252,13 @@ void RoomSelectionScreen::UnloadContent() {
   centre()->removeObserver(this, lobby::kEventDisabled);
   centre()->removeObserver(this, BingoMachineManager::kEnterRoom);
   centre()->removeObserver(this, lobby::kEventEnabled);
+  centre()->removeObserver(this, lobby::kConnectionLost);
+}
+
+void RoomSelectionScreen::ConnectionLost(engine::Object*) {
+  if (IsRevealed()) return;
+  engine::log("RoomSelectionScreen: no connection, revealed without a login");
+  RevealScreen();
 }
 
 void RoomSelectionScreen::SetMachineVoToRooms() {

@@ -3,7 +3,9 @@
 // centred tile enters its room once the room's bundle is ready (a lobby room
 // opens its vacation lobby). Loading it connects the game-server session;
 // once the player is logged in it credits a new player's starting balance,
-// reveals itself and runs the daily-bonus check a second later.
+// reveals itself and runs the daily-bonus check a second later. Offline at
+// load, or when the connection fails before a login, it reveals itself
+// without one.
 //
 // Tiles: tile i shows the i-th room of the room manager's list in server
 // order and is enabled when that room has "enableUnlock", or the player's
@@ -70,6 +72,9 @@ class RoomSelectionScreen : public InteractiveScreen {
   void ConnectionsEstablished(engine::Object* object);
   void EnterToRoom(engine::Object* room);
   void LoadDailyBonusScreen();
+  // A connection that failed or dropped before the login: reveals the screen
+  // (once), so what the connection loss shows is not hidden behind the fade.
+  void ConnectionLost(engine::Object* object);
 
   // Tweens.
   void UpdateXPosition(engine::Object* value);

@@ -4,6 +4,7 @@
 #include "framework/EngineUtils.h"
 #include "framework/QNDLoadingScreen.h"
 #include "framework/QNDScreenManager.h"
+#include "game/lobby/RoomSelectionScreen.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
 #include "game/startup/PlayerLoginScreen.h"
@@ -26,8 +27,8 @@ ZPLoadingStub* stub() { return ZPLoadingStub::GetInstance(); }
 // The session state's links to the start-up screens and the loading stub.
 void InstallSessionLinks() {
   GameUtil::Links& links = GameUtil::links();
-  links.loadGame = [] { stub()->LoadGame(nullptr); };
-  links.reloadGame = [] { stub()->ReloadWith(nullptr); };
+  links.loadGame = [] { stub()->LoadGame(new RoomSelectionScreen()); };
+  links.reloadGame = [] { stub()->ReloadWith(new RoomSelectionScreen()); };
   links.initWithSocialUser = [] { stub()->InitWithFBUser(); };
   links.showLoginScreen = [] {
     quandor::QNDLoadingScreen::GetInstance()->LoadScreen(new PlayerLoginScreen());

@@ -224,7 +224,7 @@ void buildLayoutFrom(const Json::Value& d, const fs::path& out) {
   if (!objects.isArray()) throw Failure("\"objects\" must be a list");
 
   const float scale = 2;  // sheets hold HD art: two pixels per design point
-  std::string sheet = screen + "_00";
+  std::string sheet = text(d, "sheet", screen + "_00");
   std::vector<Frame> frames;
   Json::Value phone(Json::arrayValue), tall(Json::arrayValue);
   for (const Json::Value& o : objects) {

@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "framework/QNDLoadingScreen.h"
 #include "framework/QNDTextureCache.h"
+#include "game/lobby/RoomSelectionScreen.h"
 #include "game/session/GameUtil.h"
 #include "game/startup/ZPLoadingScreen.h"
 #include "game/widgets/Button.h"
@@ -105,15 +106,13 @@ void PlayerLoginScreen::onLoginWithFBClicked() { GameUtil::GetInstance()->DoFBLo
 void PlayerLoginScreen::onPlayAsGuestClicked() {
   if (choiceMade_) return;
   choiceMade_ = true;
-  // The room carousel opens once loading ends; until that screen exists the
-  // road ends on the loading screen.
-  zephrin::ZPLoadingStub::GetInstance()->setLaunchingScreen(nullptr);
+  // The room carousel opens once loading ends.
+  zephrin::ZPLoadingStub::GetInstance()->setLaunchingScreen(new RoomSelectionScreen());
   quandor::QNDLoadingScreen::GetInstance()->LoadScreen(new zephrin::ZPLoadingScreen());
 }
 
 void PlayerLoginScreen::onPlayNowClicked() {
-  // Opens the room carousel straight away once that screen exists.
-  engine::log("PlayerLoginScreen::onPlayNowClicked");
+  quandor::QNDLoadingScreen::GetInstance()->LoadScreen(new RoomSelectionScreen());
 }
 
 }  // namespace gvb

@@ -13,6 +13,7 @@
 #include "framework/QNDLoadingScreen.h"
 #include "framework/QNDScreenManager.h"
 #include "framework/QNDUserDefaults.h"
+#include "framework/ZPGenericUtils.h"
 #include "game/widgets/InteractiveScreen.h"
 
 namespace {
@@ -95,8 +96,17 @@ bool GameApplication::OnLaunchFinished() {
     settings->setString(user->text(), "USER_ID_KEY");
     settings->synchronize();
   }
-  // The device identifier, analytics, the player record, the in-app manager
-  // and the loading stub are set up here once those components exist.
+  // The backend knows the device by this identifier: a start that asks for a
+  // player id again (its reply lost, the settings kept aside) gets the
+  // device's player back instead of a new one. A bridge that gives none keeps
+  // the one stored before.
+  const std::string device = quandor::ZPGenericUtils::GetInstance()->GetIdentifierForVendor();
+  if (!device.empty() && device != settings->getString("deviceId")) {
+    settings->setString(device, "deviceId");
+    settings->synchronize();
+  }
+  // Analytics, the player record, the in-app manager and the loading stub are
+  // set up here once those components exist.
   quandor::JSONRPCClient::SetURL(QND_BACKEND_URL);
   if (startupHooks().launched) startupHooks().launched();
   return true;

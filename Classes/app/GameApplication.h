@@ -10,7 +10,9 @@
 // is seeded; LaunchGame is registered as the launch callback and the scene is
 // run (entered on the next frame, when the root layer chooses the design size
 // and runs the callback); the settings store's "IHA_User" is copied to
-// "USER_ID_KEY"; the JSON-RPC client gets the backend's address.
+// "USER_ID_KEY"; the device's vendor identifier (the device utilities
+// bridge) is stored under "deviceId" and written at once (an empty one leaves
+// the stored value); the JSON-RPC client gets the backend's address.
 //
 // LaunchGame shows the start-up logos "SablewindGamingLogo" then
 // "CorvessaGamingLogo" (40 updates each, the second through a full-screen

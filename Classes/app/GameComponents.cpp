@@ -41,14 +41,22 @@ void InstallSessionLinks() {
   };
 }
 
-// The application's start-up hooks: at launch a new player record for the
-// user-data manager (id prefix "gvb_"), the deployment mode 1, the stub's
-// launch and the session links; the splash screens as the first screen; the
+std::string& configuredTrackerAddress() {
+  static std::string address;
+  return address;
+}
+
+// The application's start-up hooks: at launch the error-report queue (made
+// here, once the documents folder that keeps its stored reports is known), a
+// new player record for the user-data manager (id prefix "gvb_"), the
+// deployment mode 1, the stub's launch and the session links; the splash screens as the first screen; the
 // background hook (then, once loading completed, the record's save to the
 // backend) and the foreground hook.
 void InstallApplicationHooks() {
   ::GameApplication::StartupHooks hooks;
   hooks.launched = [] {
+    zephrin::ZPInhouseErrorTracker* tracker = zephrin::ZPInhouseErrorTracker::GetInstance();
+    if (!configuredTrackerAddress().empty()) tracker->setTrackerAddress(configuredTrackerAddress());
     auto* record = new GVBUserData();
     ZPUserDataManager::GetInstance()->setZPUserObject(record);
     record->release();  // the manager holds it
@@ -72,14 +80,14 @@ void InstallApplicationHooks() {
 
 }  // namespace
 
-void InstallGameComponents() {
+void InstallGameComponents(const std::string& trackerAddress) {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  configuredTrackerAddress() = trackerAddress;
   ZPLoadingStub::SetLoadingScreenMaker(
       []() -> quandor::QNDGameScreen* { return new zephrin::ZPLoadingScreen(); });
   InstallApplicationHooks();
-  zephrin::ZPInhouseErrorTracker::GetInstance();
 }
 
 }  // namespace gvb

@@ -5,14 +5,18 @@
 //  - the loading stub's loading screen and the application hooks (launch,
 //    splash, background, foreground), the session state's links to the
 //    start-up screens;
-//  - the error-report queue, so reports from every layer are queued (and
-//    stored) from the start, and it initialises itself when the player's id
-//    is announced.
+//  - the error-report queue, made first thing at launch (its stored reports
+//    live in the settings, which can be read only once the documents folder
+//    is known); reports made before it wait in the framework's reporter. It
+//    posts to trackerAddress ("" keeps the build's address) and
+//    initialises itself when the player's id is announced.
 // Calling it again changes nothing.
 #pragma once
 
+#include <string>
+
 namespace gvb {
 
-void InstallGameComponents();
+void InstallGameComponents(const std::string& trackerAddress = "");
 
 }  // namespace gvb

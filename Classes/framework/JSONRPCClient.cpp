@@ -176,6 +176,12 @@ void QNDDataConnectionHolder::Response(engine::Object* object) {
       jsonError->release();
     } else if (carriesError(dictionary->objectForKey("error"))) {
       callFailure(posted);
+    } else if (!dictionary->hasKey("result")) {
+      // Neither a result nor an error: the call did not happen as far as the
+      // caller can know, so it is not a success.
+      engine::log("[JSONRPCClient] the reply to %s carries neither a result nor an error",
+                  m_methodName.c_str());
+      callFailure(posted);
     } else {
       callSuccess(dictionary->objectForKey("result"));
     }

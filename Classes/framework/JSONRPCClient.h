@@ -8,7 +8,10 @@
 // notification named after the method; on the main thread the call's holder
 // turns it into one call of the success callback (with the reply's "result")
 // or of the failure callback (with an engine string: the status text, the raw
-// body, or "JSON_ERROR" for a body that is a bare JSON value).
+// body, or "JSON_ERROR" for a body that is a bare JSON value). A reply object
+// succeeds when its "error" is absent, null or empty and it has a "result"
+// member (of any value, null included); one with neither a result nor an
+// error fails with the raw body (logged).
 //
 // Status texts: "DC_NO_NETWORK" (networking unavailable), "DC_SEND_ERROR" (no
 // address, connection or transfer failure, time-out, a reply too large to

@@ -20,10 +20,8 @@ QNDUserDefaults* gInstance = nullptr;
 
 QNDUserDefaults* QNDUserDefaults::standardUserDefaults() {
   QND_ASSERT_MAIN_THREAD();
-  if (!gInstance) {
-    gInstance = new QNDUserDefaults();
-    gInstance->load();
-  }
+  if (!gInstance) gInstance = new QNDUserDefaults();
+  gInstance->ensureLoaded();
   return gInstance;
 }
 
@@ -54,12 +52,32 @@ void QNDUserDefaults::keepAside(const std::string& path) {
   }
 }
 
-void QNDUserDefaults::load() {
-  changeCounter_ = kChangesPerWrite;
+void QNDUserDefaults::ensureLoaded() const {
+  if (loaded_) return;
+  auto* self = const_cast<QNDUserDefaults*>(this);
   if (QNDFileSaverAdapter::GetFilePathInDocuments("").empty()) {
-    engine::log("[QNDUserDefaults] the documents folder is unknown: starting empty");
+    if (!waitLogged_) {
+      engine::log(
+          "[QNDUserDefaults] the documents folder is not known yet: settings kept in memory until it is");
+      self->waitLogged_ = true;
+    }
     return;
   }
+  self->loaded_ = true;
+  // What was changed while the file could not be read goes over what it holds.
+  engine::Dictionary* meanwhile = values_;
+  const bool changed = clearedMeanwhile_ || !removedMeanwhile_.empty() || meanwhile->count() > 0;
+  self->values_ = engine::Dictionary::createRetained();
+  if (!clearedMeanwhile_) self->load();
+  for (const auto& [key, value] : *meanwhile) values_->setObject(value, key);
+  for (const std::string& key : removedMeanwhile_) values_->removeObjectForKey(key);
+  meanwhile->release();
+  self->removedMeanwhile_.clear();
+  self->clearedMeanwhile_ = false;
+  if (changed) self->synchronize();
+}
+
+void QNDUserDefaults::load() {
   std::string path = QNDFileSaverAdapter::GetFilePathInDocuments(kFileName);
   std::string backupPath = QNDFileSaverAdapter::GetFilePathInDocuments(kBackupName);
   bool present = QNDFileSaverAdapter::FileExistAtPath(path);
@@ -92,52 +110,70 @@ std::string QNDUserDefaults::getString(const std::string& key) const { return ge
 
 std::string QNDUserDefaults::getString(const std::string& key, const std::string& defaultText) const {
   QND_ASSERT_MAIN_THREAD();
+  ensureLoaded();
   auto* text = dynamic_cast<engine::String*>(values_->objectForKey(key));
   return text ? text->text() : defaultText;
 }
 
 engine::Object* QNDUserDefaults::getObject(const std::string& key) const {
   QND_ASSERT_MAIN_THREAD();
+  ensureLoaded();
   return values_->objectForKey(key);
 }
 
 engine::Object* QNDUserDefaults::getObject(const std::string& key, engine::Object* defaultObject) const {
   QND_ASSERT_MAIN_THREAD();
+  ensureLoaded();
   engine::Object* object = values_->objectForKey(key);
   return object ? object : defaultObject;
 }
 
 void QNDUserDefaults::setBool(bool flag, const std::string& key) {
   QND_ASSERT_MAIN_THREAD();
+  ensureLoaded();
+  removedMeanwhile_.erase(key);
   values_->setObject(QNDString::createWithBool(flag), key);
   checkAndSynchronize();
 }
 
 void QNDUserDefaults::setInt(int value, const std::string& key) {
   QND_ASSERT_MAIN_THREAD();
+  ensureLoaded();
+  removedMeanwhile_.erase(key);
   values_->setObject(QNDString::createWithInt(value), key);
   checkAndSynchronize();
 }
 
 void QNDUserDefaults::setString(const std::string& text, const std::string& key) {
   QND_ASSERT_MAIN_THREAD();
+  ensureLoaded();
+  removedMeanwhile_.erase(key);
   values_->setObject(QNDString::createWithString(text), key);
   checkAndSynchronize();
 }
 
 void QNDUserDefaults::setObject(engine::Object* object, const std::string& key) {
   QND_ASSERT_MAIN_THREAD();
+  ensureLoaded();
   checkAndSynchronize();
+  if (object) {
+    removedMeanwhile_.erase(key);
+  } else if (!loaded_) {
+    removedMeanwhile_.insert(key);
+  }
   values_->setObject(object, key);
 }
 
 void QNDUserDefaults::RemoveObjectForKey(const std::string& key) {
   QND_ASSERT_MAIN_THREAD();
+  ensureLoaded();
+  if (!loaded_) removedMeanwhile_.insert(key);
   values_->removeObjectForKey(key);
 }
 
 bool QNDUserDefaults::synchronize() {
   QND_ASSERT_MAIN_THREAD();
+  ensureLoaded();
   if (QNDFileSaverAdapter::GetFilePathInDocuments("").empty()) {
     engine::log("[QNDUserDefaults] the documents folder is unknown: settings not written");
     return false;
@@ -161,6 +197,11 @@ void QNDUserDefaults::checkAndSynchronize() {
 
 void QNDUserDefaults::resetDefaults() {
   QND_ASSERT_MAIN_THREAD();
+  ensureLoaded();
+  if (!loaded_) {
+    clearedMeanwhile_ = true;
+    removedMeanwhile_.clear();
+  }
   values_->removeAllObjects();
   synchronize();
 }

@@ -2,7 +2,11 @@
 // counters, identifiers, cached dictionaries, queues) in one engine dictionary,
 // mirrored to "standardUserDefaults.json" in the documents folder.
 //
-// The file is read once, at first use. It is written by synchronize() and on
+// The file is read once, at the first use after the documents folder is known.
+// Until then the store holds in memory what is set, and answers from that;
+// when the folder becomes known the file is read and those changes (sets,
+// removals, a reset) go over what it holds, and the result is written. It is
+// written by synchronize() and on
 // every 20th counted change (checkAndSynchronize). Changes made since the last
 // write are lost if the process ends first: call synchronize() after a change
 // that must survive.
@@ -22,6 +26,7 @@
 // (engine/ThreadCheck.h).
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "engine/Dictionary.h"
@@ -33,7 +38,8 @@ class QNDUserDefaults : public engine::Object {
  public:
   static constexpr const char* kFileName = "standardUserDefaults.json";
 
-  // The store, loading the file at its first use. Never destroyed.
+  // The store, loading the file at its first use once the documents folder is
+  // known. Never destroyed.
   static QNDUserDefaults* standardUserDefaults();
 
   // The stored text, or "" / the default when the key is absent or holds no
@@ -73,6 +79,8 @@ class QNDUserDefaults : public engine::Object {
  private:
   QNDUserDefaults();
   ~QNDUserDefaults() override;
+  // Reads the file once the documents folder is known; a no-op after that.
+  void ensureLoaded() const;
   void load();
   // Parses text as the store's dictionary; nullptr when it is not one.
   static engine::Dictionary* parse(const std::string& text);
@@ -80,6 +88,11 @@ class QNDUserDefaults : public engine::Object {
 
   int changeCounter_ = 20;
   engine::Dictionary* values_ = nullptr;  // retained
+  bool loaded_ = false;
+  bool waitLogged_ = false;
+  // Before the file is read: keys removed and whether the store was reset.
+  std::set<std::string> removedMeanwhile_;
+  bool clearedMeanwhile_ = false;
 };
 
 }  // namespace quandor

@@ -11,7 +11,6 @@
 #include "engine/String.h"
 #include "framework/QNDNotificationCenter.h"
 #include "game/session/GameUtil.h"
-#include "publisher/errors/ZPInhouseErrorTracker.h"
 #include "publisher/startup/ZPLoadingStub.h"
 
 namespace {
@@ -61,9 +60,8 @@ int main(int argc, char** argv) {
   }
   if (!options.backend.empty()) gvb::GameUtil::SetAssetServerBase(options.backend + "/assets");
 
-  gvb::InstallGameComponents();
-  if (!options.backend.empty())
-    zephrin::ZPInhouseErrorTracker::GetInstance()->setTrackerAddress(options.backend + "/error_tracker.php");
+  gvb::InstallGameComponents(options.backend.empty() ? std::string()
+                                                     : options.backend + "/error_tracker.php");
   auto* trace = new StartupTrace();
   auto* app = new GameApplication();
   int status = host::runDesktopHost(options, *app, QND_DEFAULT_PACKAGE);

@@ -306,4 +306,92 @@ TEST(StartupRun, AFirstRoomWhoseBundleNeverMatchesEndsInTheRetryPopupAfterBounde
   EXPECT_FALSE(std::filesystem::exists(dir.file("docs/Assets/BingoMachines/R2_SoundConfig.json")));
 }
 
+// A run of the host over a documents folder of the caller's, so that a second
+// run starts where the first left off.
+std::string runHostIn(testsupport::LocalWorld& world, const std::string& docs, const std::string& script,
+                      long long frames) {
+  TempDir dir;
+  EXPECT_TRUE(writeFile(dir.file("script.txt"), script));
+  const std::string command = quoted(QND_DESKTOP_HOST) + " --headless --documents " + quoted(docs) +
+                              " --backend " + quoted(world.baseUrl()) + " --frames " +
+                              std::to_string(frames) + " --script " + quoted(dir.file("script.txt")) +
+                              " 2>&1";
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return output;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0) << output;
+  return output;
+}
+
+std::vector<std::string> playersRead(testsupport::LocalWorld& world) {
+  std::vector<std::string> out;
+  for (const Json::Value& c : world.calls())
+    if (c["method"].asString() == "User.getData") out.push_back(c["player"].asString());
+  return out;
+}
+
+TEST(StartupRun, TwoStartsInOneDocumentsFolderKeepThePlayerAndItsRecord) {
+  testsupport::LocalWorld world;
+  TempDir docs;
+  const std::string script = std::string("at frame 260 ") + kPlayAsGuest + "\n";
+  const std::string first = runHostIn(world, docs.file("docs"), script, 800);
+  ASSERT_NE(first.find("ZPLoadingStub::LoadingUpdateCompleted"), std::string::npos) << first;
+  const std::vector<std::string> firstPlayers = playersRead(world);
+  ASSERT_EQ(firstPlayers.size(), 1u);
+  const std::string player = firstPlayers[0];
+  const Json::Value record = world.records(player)["stored"];
+  ASSERT_TRUE(record.isMember("firstName")) << "the first start saved the new player";
+
+  const std::size_t before = world.calls().size();
+  const std::string second = runHostIn(world, docs.file("docs"), script, 800);
+  ASSERT_NE(second.find("ZPLoadingStub::LoadingUpdateCompleted"), std::string::npos) << second;
+  EXPECT_EQ(second.find("documents folder is unknown"), std::string::npos) << second;
+  std::vector<std::string> methodsAfter;
+  const Json::Value calls = world.calls();
+  for (Json::ArrayIndex i = static_cast<Json::ArrayIndex>(before); i < calls.size(); ++i)
+    methodsAfter.push_back(calls[i]["method"].asString());
+  EXPECT_EQ(std::count(methodsAfter.begin(), methodsAfter.end(), "User.getGameId"), 0)
+      << "the stored id is used again";
+  EXPECT_EQ(playersRead(world), (std::vector<std::string>{player, player}));
+  EXPECT_EQ(world.control("GET", "/control/records")["players"].size(), 1u);
+  EXPECT_EQ(world.records(player)["stored"]["firstName"], record["firstName"]);
+}
+
+// The replies that would have given the player's id are lost after the
+// backend issued it (as when the process is killed then); the next start asks
+// again and is answered with the device's player, not a new one.
+TEST(StartupRun, AnIdWhoseReplyWasLostIsTheDevicesPlayerAtTheNextStart) {
+  testsupport::LocalWorld world;
+  TempDir docs;
+  Json::Value lost;
+  lost["method"] = "User.getGameId";
+  lost["kind"] = "empty";
+  lost["apply"] = true;
+  lost["times"] = 3;
+  world.fault(lost);
+  const std::string script = std::string("at frame 260 ") + kPlayAsGuest + "\n";
+  runHostIn(world, docs.file("docs"), script, 500);
+  const std::string second = runHostIn(world, docs.file("docs"), script, 800);
+  ASSERT_NE(second.find("ZPLoadingStub::LoadingUpdateCompleted"), std::string::npos) << second;
+
+  std::vector<Json::Value> asked;
+  for (const Json::Value& c : world.calls())
+    if (c["method"].asString() == "User.getGameId") asked.push_back(c["params"]);
+  ASSERT_EQ(asked.size(), 4u);
+  const std::string device = asked[0][0].asString();
+  EXPECT_FALSE(device.empty()) << "the launch stores the device's identifier under \"deviceId\"";
+  for (const Json::Value& p : asked) EXPECT_EQ(p[0].asString(), device);
+  const std::vector<std::string> players = playersRead(world);
+  ASSERT_EQ(players.size(), 1u);
+  // The backend knows this device by that one player.
+  Json::Value request;
+  request["jsonrpc"] = "2.0";
+  request["id"] = 1;
+  request["method"] = "User.getGameId";
+  request["params"] = asked[0];
+  EXPECT_EQ(world.control("POST", "/jsonrpc/v1/", request)["result"]["data"]["id"].asString(), players[0]);
+}
+
 }  // namespace

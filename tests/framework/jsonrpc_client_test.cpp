@@ -200,7 +200,10 @@ TEST_F(JsonRpcClientTest, EachReplyGivesExactlyOneCallback) {
       {"bare result", PeerScript().send(ok("{\"result\":5}")), true, "5"},
       {"array result, null error", PeerScript().send(ok("{\"error\":null,\"result\":[1,\"x\"]}")), true,
        "[1,\"x\"]"},
-      {"no result", PeerScript().send(ok("{\"id\":1}")), true, "<null>"},
+      {"null result", PeerScript().send(ok("{\"id\":1,\"result\":null}")), true, ""},
+      // Neither a result nor an error: the call cannot be known to have happened.
+      {"no result", PeerScript().send(ok("{\"id\":1}")), false, "{\"id\":1}"},
+      {"no result, null error", PeerScript().send(ok("{\"error\":null}")), false, "{\"error\":null}"},
       {"error object", PeerScript().send(ok("{\"error\":{\"code\":3},\"result\":1}")), false,
        "{\"error\":{\"code\":3},\"result\":1}"},
       {"error text", PeerScript().send(ok("{\"error\":\"bad\"}")), false, "{\"error\":\"bad\"}"},

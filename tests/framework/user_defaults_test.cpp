@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "TestSupport.h"
@@ -343,6 +344,67 @@ TEST_F(UserDefaults, SurvivesAWriterKilledAtRandomMoments) {
   // Every run that waited for a synchronised state made progress, so the
   // kills landed among real writes.
   EXPECT_GE(known, 40);
+}
+
+// A store first used before the documents folder is known (a component made
+// ahead of the launch) reads its file once the folder is known, and what was
+// changed meanwhile goes over the file's values, also in what it writes.
+TEST_F(UserDefaults, UseBeforeTheDocumentsFolderIsKnownReadsTheFileLater) {
+  struct Case {
+    const char* name;
+    std::function<void(QNDUserDefaults*)> meanwhile;
+    std::string expected;  // the file once the folder is known
+  };
+  const std::vector<Case> cases = {
+      {"only reads", [](QNDUserDefaults* s) { EXPECT_EQ(s->getString("ZP_ID_KEY"), ""); },
+       "{\"ZP_ID_KEY\":\"zp00000001\",\"keep\":\"1\",\"gone\":\"x\"}"},
+      {"sets and a synchronize that cannot write",
+       [](QNDUserDefaults* s) {
+         s->setString("2", "keep");
+         s->setBool(true, "new");
+         EXPECT_FALSE(s->synchronize());
+       },
+       "{\"ZP_ID_KEY\":\"zp00000001\",\"gone\":\"x\",\"keep\":\"2\",\"new\":true}"},
+      {"a removal, and a key removed then set again",
+       [](QNDUserDefaults* s) {
+         s->RemoveObjectForKey("gone");
+         s->RemoveObjectForKey("keep");
+         s->setString("3", "keep");
+       },
+       "{\"ZP_ID_KEY\":\"zp00000001\",\"keep\":\"3\"}"},
+      {"a reset, then a set",
+       [](QNDUserDefaults* s) {
+         s->resetDefaults();
+         s->setInt(7, "after");
+       },
+       "{\"after\":7}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store()->resetDefaults();
+    store()->setString("zp00000001", "ZP_ID_KEY");
+    store()->setString("1", "keep");
+    store()->setString("x", "gone");
+    ASSERT_TRUE(store()->synchronize());
+    const std::string before = file();
+
+    // A new start whose first use comes before the folder is known.
+    shell::JavaRegistry::clear();
+    QNDFileSaverAdapter::ForgetDocumentsPath();
+    testsupport::LogCapture log;
+    QNDUserDefaults* early = restart();
+    c.meanwhile(early);
+    EXPECT_EQ(file(), before) << "nothing written while the folder is unknown";
+    EXPECT_FALSE(log.contains("starting empty"));
+
+    ASSERT_TRUE(shell::registerDesktopFileSaver(docs_));
+    EXPECT_EQ(store(), early);
+    EXPECT_EQ(file(), c.expected);
+    // What the store answers is what a new start reads back.
+    const std::string keep = store()->getString("keep");
+    EXPECT_EQ(restart()->getString("keep"), keep);
+    EXPECT_EQ(file(), c.expected);
+  }
 }
 
 }  // namespace

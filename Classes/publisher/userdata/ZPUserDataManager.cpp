@@ -1,6 +1,7 @@
 #include "publisher/userdata/ZPUserDataManager.h"
 
 #include <cstdlib>
+#include <random>
 
 #include "engine/Array.h"
 #include "engine/Clock.h"
@@ -26,6 +27,7 @@ using quandor::QNDUserDefaults;
 namespace {
 
 const char* const kNull = "__null__";
+const char* const kOffsetCallKey = "ZP_OFFSET_CALL_KEY";
 
 std::string quoted(const std::string& text) { return ZPDynamoDBParser::QuoteJSONString(text); }
 
@@ -77,6 +79,9 @@ void ZPUserDataManager::ResetForTesting() {
   pendingUpdateOffset_ = nullptr;
   loaded_ = false;
   loadedFor_.clear();
+  // A key kept from an earlier run: the next load gives the values it was
+  // computed against afresh.
+  offsetKeyBaseRefreshed_ = !settings()->getString(kOffsetCallKey).empty();
 }
 
 void ZPUserDataManager::setZPUserObject(ZPUserData* user) { engine::assignRetained(user_, user); }
@@ -223,6 +228,7 @@ void ZPUserDataManager::GetUserDataSuccess(engine::Object* reply) {
   }
   loaded_ = true;
   loadedFor_ = id;
+  if (!settings()->getString(kOffsetCallKey).empty()) offsetKeyBaseRefreshed_ = true;
   user_->InitWithDictionary(decoded);
   completeStep(kBasicLoading);
 }
@@ -326,6 +332,32 @@ void ZPUserDataManager::setDataEnded() {
 
 // ---- Offsets
 
+std::string ZPUserDataManager::offsetCallKey() {
+  QNDUserDefaults* s = settings();
+  std::string key = s->getString(kOffsetCallKey);
+  if (!key.empty()) return key;
+  std::random_device random;
+  static const char hex[] = "0123456789abcdef";
+  for (int i = 0; i < 32; ++i) key += hex[random() & 15];
+  s->setString(key, kOffsetCallKey);
+  s->synchronize();  // the key must outlive a kill that loses the reply
+  offsetKeyBaseRefreshed_ = false;
+  return key;
+}
+
+bool ZPUserDataManager::takeOffsetEcho(engine::Object* reply) {
+  auto* repeated =
+      dynamic_cast<engine::String*>(dynamic_cast<engine::Dictionary*>(reply)
+                                        ? static_cast<engine::Dictionary*>(reply)->objectForKey("repeated")
+                                        : nullptr);
+  // A repeat of a call whose first reply was lost: when the stored values
+  // were read from the backend since, they already hold its offsets.
+  const bool alreadyHeld = repeated && repeated->boolValue() && offsetKeyBaseRefreshed_;
+  settings()->RemoveObjectForKey(kOffsetCallKey);
+  settings()->synchronize();
+  return !alreadyHeld;
+}
+
 void ZPUserDataManager::SaveOffsetUserDataToServer(engine::Dictionary* dict) {
   if (offsetInFlight_) {
     pendingSaveOffset_ = true;
@@ -335,11 +367,11 @@ void ZPUserDataManager::SaveOffsetUserDataToServer(engine::Dictionary* dict) {
   JSONRPCClient::CallServerMethodWithParams(
       this, ENGINE_OBJECT_HANDLER(ZPUserDataManager::SaveOffsetDataSuccess), this,
       ENGINE_OBJECT_HANDLER(ZPUserDataManager::SaveOffsetDataFailed), "User.setOffsetData",
-      quoted(GetUserIdWithPrefix()), typedJSON(dict), kNull);
+      quoted(GetUserIdWithPrefix()), typedJSON(dict), quoted(offsetCallKey()), kNull);
 }
 
 void ZPUserDataManager::SaveOffsetDataSuccess(engine::Object* reply) {
-  if (user_)
+  if (takeOffsetEcho(reply) && user_)
     user_->UpdateOffsetUserDataDictionary(
         ZPDynamoDBParser::decodeWithValue(dynamic_cast<engine::Dictionary*>(reply)));
   postResult(kSaveOffsetDataCallCompleted, true);
@@ -363,11 +395,11 @@ void ZPUserDataManager::UpdateOffsetDataToServer(engine::Dictionary* changed, en
   JSONRPCClient::CallServerMethodWithParams(
       this, ENGINE_OBJECT_HANDLER(ZPUserDataManager::UpdateOffsetDataSuccess), this,
       ENGINE_OBJECT_HANDLER(ZPUserDataManager::UpdateOffsetDataFailed), "User.updateOffSetData",
-      quoted(GetUserIdWithPrefix()), typedJSON(changed), typedJSON(offsets), kNull);
+      quoted(GetUserIdWithPrefix()), typedJSON(changed), typedJSON(offsets), quoted(offsetCallKey()), kNull);
 }
 
 void ZPUserDataManager::UpdateOffsetDataSuccess(engine::Object* reply) {
-  if (user_)
+  if (takeOffsetEcho(reply) && user_)
     user_->UpdateOffsetUserDataDictionary(ZPDynamoDBParser::decodeWithValue(dictAt(reply, "OFFSETDATA")));
   offsetCallEnded();
 }

@@ -22,6 +22,14 @@
 // Offset calls ("User.setOffsetData", "User.updateOffSetData") never run two
 // at a time: a call asked for while one is in flight waits, and runs when the
 // reply arrives, with offsets computed then against the updated stored values.
+// Each carries a call key as its last param, so the backend applies a call
+// sent again (its reply lost) only once and answers it as the first time,
+// marked "repeated". The key is made for the first offset call after a
+// confirmed one, written to the settings at once ("ZP_OFFSET_CALL_KEY", so it
+// outlives the local save and a restart), sent with every offset call until a
+// success reply, then dropped. A repeated reply's echo is added to the stored
+// values unless they were read from the backend since the key was made (they
+// hold its offsets already).
 //
 // Error reports (QNDErrorReporter, no owner id): "ZPID Creation Failed",
 // "APNS Key Saving Failed" and "User Data Read Failed" with the reply as
@@ -31,8 +39,8 @@
 // rewards-club calls fail without a report.
 //
 // Settings keys: "ZP_ID_KEY", "ZP_FB_ID_KEY", "vendorID", "advertiserID",
-// "ZRC_OFFSET_POINTS", "USER_LOCAL_DATA_KEY" (written); these but the last and
-// "deviceId" (read).
+// "ZRC_OFFSET_POINTS", "USER_LOCAL_DATA_KEY", "ZP_OFFSET_CALL_KEY" (written);
+// these but "USER_LOCAL_DATA_KEY", and "deviceId" (read).
 //
 // Threads: main thread only; replies arrive through the notification centre.
 #pragma once
@@ -164,6 +172,10 @@ class ZPUserDataManager : public engine::Object {
   ZPUserDataManager();
   void ZPIDFetchCompleted();
   void offsetCallEnded();
+  // The pending offset call key, made and written when there is none.
+  std::string offsetCallKey();
+  // Drops the confirmed key; false when the reply's echo must not be added.
+  bool takeOffsetEcho(engine::Object* reply);
   void setDataEnded();
   static void completeStep(const char* name);
   static void failStep(const char* name);
@@ -185,8 +197,9 @@ class ZPUserDataManager : public engine::Object {
   bool offsetInFlight_ = false;
   bool pendingSaveOffset_ = false;
   std::function<void()> pendingUpdateOffset_;
-  bool loaded_ = false;    // a record was loaded this run
-  std::string loadedFor_;  // the prefixed id of the last record loaded this run
+  bool offsetKeyBaseRefreshed_ = false;  // stored values read afresh since the key was made
+  bool loaded_ = false;                  // a record was loaded this run
+  std::string loadedFor_;                // the prefixed id of the last record loaded this run
 };
 
 }  // namespace zephrin

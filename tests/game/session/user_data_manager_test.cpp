@@ -716,4 +716,115 @@ TEST_F(LocalWorldRecord, AFailingMethodFailsTheStepAndKeepsTheRecord) {
   EXPECT_EQ(worldCalls("User.setData").size(), 1u);
 }
 
+// Records the bool of each save notification of one name.
+class SaveResults : public engine::Object {
+ public:
+  explicit SaveResults(const char* name) : name_(name) {
+    quandor::QNDNotificationCenter::sharedNotificationCenter()->addObserver(
+        this, ENGINE_OBJECT_HANDLER(SaveResults::got), name_);
+  }
+  ~SaveResults() override {
+    quandor::QNDNotificationCenter::sharedNotificationCenter()->removeObserver(this, name_);
+  }
+  void got(engine::Object* o) {
+    auto* s = dynamic_cast<engine::String*>(o);
+    results.push_back(s && s->boolValue());
+  }
+  std::vector<bool> results;
+
+ private:
+  const char* name_;
+};
+
+// A "User.setData" answered with neither a result nor an error never reached
+// the record as far as the client can know: it fails, is reported, and the
+// changed fields go again with the next save.
+TEST_F(LocalWorldRecord, ASaveAnsweredWithNeitherResultNorErrorIsAFailure) {
+  ASSERT_TRUE(loadRecord());
+  ASSERT_TRUE(waitWorld("User.setData", 1));
+  auto* results = new SaveResults(ZPUserDataManager::kSaveModifiedDataCallCompleted);
+  testsupport::ErrorReportCapture capture;
+  world_->faultNext("User.setData", "noresult");
+  record_->bingosWon = 7;
+  record_->setLastSetDataTime(-100);
+  record_->SaveUserDataToServer();
+  ASSERT_TRUE(waitWorld("User.setData", 2));
+  ASSERT_TRUE(pumpUntil([&] { return !results->results.empty(); }));
+  EXPECT_EQ(results->results, std::vector<bool>{false});
+  const std::vector<testsupport::ErrorReport> expected = {
+      {"Save User Data Failed", "Save User Data Failed for userID : " + player(), ""}};
+  EXPECT_EQ(capture.reports(), expected);
+
+  record_->setLastSetDataTime(-100);
+  record_->SaveUserDataToServer();
+  ASSERT_TRUE(waitWorld("User.setData", 3));
+  ASSERT_TRUE(pumpUntil([&] { return results->results.size() == 2; }));
+  EXPECT_TRUE(results->results[1]);
+  EXPECT_TRUE(worldCalls("User.setData")[2]["params"][1].isMember("bingosWon"))
+      << Json::FastWriter().write(worldCalls("User.setData")[2]["params"][1]);
+  results->release();
+}
+
+// An offset call whose reply is lost after the backend applied it goes again
+// with the same call key, and the backend applies it once: the ledger and the
+// record agree, also when the player earned more in between and when the
+// retry comes only after a restart (the key kept in the settings file).
+TEST_F(LocalWorldRecord, AnOffsetCallWhoseReplyIsLostIsAppliedOnceWhenSentAgain) {
+  ASSERT_TRUE(loadRecord());
+  ASSERT_TRUE(waitWorld("User.setData", 1));
+  auto* results = new SaveResults(ZPUserDataManager::kSaveOffsetDataCallCompleted);
+  auto lostReply = [&] {
+    Json::Value fault;
+    fault["method"] = "User.setOffsetData";
+    fault["kind"] = "empty";
+    fault["apply"] = true;
+    world_->fault(fault);
+  };
+  auto keyOf = [&](std::size_t call) { return worldCalls("User.setOffsetData")[call]["params"][2]; };
+  auto send = [&](std::size_t calls) {
+    manager()->SaveOffsetUserData();
+    ASSERT_TRUE(waitWorld("User.setOffsetData", calls));
+    ASSERT_TRUE(pumpUntil([&] { return results->results.size() == calls; }));
+  };
+  auto ledgerCoins = [&] { return world_->ledger(player())["coins"].asDouble(); };
+
+  const double start = ledgerCoins();
+  lostReply();
+  record_->coins += 300;
+  send(1);
+  EXPECT_FALSE(results->results[0]);
+  EXPECT_DOUBLE_EQ(ledgerCoins(), start + 300);
+  ASSERT_TRUE(keyOf(0).isString());
+  EXPECT_FALSE(keyOf(0).asString().empty());
+
+  record_->coins += 50;  // earned before the retry
+  send(2);
+  EXPECT_TRUE(results->results[1]);
+  EXPECT_EQ(keyOf(1), keyOf(0));
+  EXPECT_DOUBLE_EQ(ledgerCoins(), start + 300);
+  send(3);  // the 50 still waiting, under a new key
+  EXPECT_NE(keyOf(2), keyOf(0));
+  EXPECT_DOUBLE_EQ(ledgerCoins(), start + 350);
+  EXPECT_DOUBLE_EQ(record_->coins, start + 350);
+
+  // Lost again, then a restart before the retry: the record comes back from
+  // the backend, which holds the offsets already.
+  lostReply();
+  record_->coins += 20;
+  send(4);
+  EXPECT_DOUBLE_EQ(ledgerCoins(), start + 370);
+  restart();
+  ASSERT_TRUE(loadRecord());
+  EXPECT_DOUBLE_EQ(record_->coins, start + 370);
+  record_->coins += 5;
+  send(5);
+  EXPECT_EQ(keyOf(4), keyOf(3)) << "the key outlived the restart";
+  EXPECT_DOUBLE_EQ(ledgerCoins(), start + 370) << "the repeat applied nothing";
+  send(6);
+  EXPECT_DOUBLE_EQ(ledgerCoins(), start + 375);
+  EXPECT_DOUBLE_EQ(record_->coins, start + 375);
+  EXPECT_EQ(json(record_->GetOffsetUserDataDictionary()), R"({"coins":0.000000,"xp":0.000000,"energy":0})");
+  results->release();
+}
+
 }  // namespace

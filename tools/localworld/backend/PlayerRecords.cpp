@@ -1,5 +1,6 @@
 #include "backend/PlayerRecords.h"
 
+#include <cmath>
 #include <vector>
 
 #include "backend/Backend.h"
@@ -8,6 +9,12 @@
 namespace localworld {
 
 namespace {
+
+// Coins and experience are reals; from 2^53 on a double no longer holds every
+// whole number, so amounts and balances stay below it and integers stay exact.
+constexpr double kRealLimit = 9007199254740992.0;
+
+bool inRealRange(double value) { return std::fabs(value) < kRealLimit; }
 
 bool isCounter(const std::string& key) { return key == "coins" || key == "xp" || key == "energy"; }
 
@@ -44,6 +51,7 @@ void readCounter(const ParsedField& f, Offsets& into) {
   } else {
     double value = 0;
     numberOf(f.entry.value, value);  // checked by readWrappedEntry
+    if (!inRealRange(value)) refuse("is out of range");
     (f.key == "coins" ? into.coins : into.xp) = value;
   }
 }
@@ -84,8 +92,32 @@ Json::Value applyOffsets(World& world, const std::string& player, const Json::Va
     readCounter(f, add);
     echo[f.key] = wrappedEntry(f.entry);
   }
-  if (!echo.empty()) world.ledger().add(player, add, source);
+  if (echo.empty()) return echo;
+  // The balance after the offsets must stay in range too: refused whole.
+  Balance b = world.ledger().balance(player);
+  int64_t energy = 0;
+  if (!inRealRange(b.coins + add.coins) || !inRealRange(b.xp + add.xp) ||
+      __builtin_add_overflow(b.energy, add.energy, &energy))
+    throw RpcFailure(kInvalidParams, "Invalid params: the offsets take the balance out of range");
+  world.ledger().add(player, add, source);
   return echo;
+}
+
+bool findOffsetCall(World& world, const std::string& player, const std::string& key, Json::Value* echo) {
+  if (key.empty()) return false;
+  Statement find(world.db(), "SELECT echo FROM offset_calls WHERE player_id = ?1 AND call_key = ?2");
+  find.bind(1, player).bind(2, key);
+  if (!find.step()) return false;
+  if (!parseJson(find.text(0), *echo))
+    throw RpcFailure(kInternalError, "Internal error: the kept reply of a call key is unreadable");
+  return true;
+}
+
+void keepOffsetCall(World& world, const std::string& player, const std::string& key,
+                    const Json::Value& echo) {
+  if (key.empty()) return;
+  Statement keep(world.db(), "INSERT INTO offset_calls (player_id, call_key, echo) VALUES (?1, ?2, ?3)");
+  keep.bind(1, player).bind(2, key).bind(3, compactJson(echo)).run();
 }
 
 Json::Value readRecord(World& world, const std::string& player) {

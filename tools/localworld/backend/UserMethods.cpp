@@ -1,6 +1,8 @@
 // The user and device methods: ids, push registration, server time, the
 // player's record, its saves and offsets, the social link and the
 // rewards-club points.
+#include <cmath>
+
 #include "backend/Backend.h"
 #include "backend/PlayerRecords.h"
 #include "core/Time.h"
@@ -70,24 +72,53 @@ Json::Value setData(World& world, const Json::Value& params) {
       world.transact([&](World& w) { return saveRecordFields(w, player, fields, "User.setData"); }));
 }
 
-// [player, {counter: {"Value": {"N": n}}}] -> echo of the accepted offsets
+// The optional call key after the offsets: a text, or absent / null (the
+// client's closing null) for a call without one.
+std::string callKeyParam(const Json::Value& params, int index) {
+  const Json::Value& p = params[index];
+  if (p.isNull()) return std::string();
+  if (!p.isString() || p.asString().size() > 128)
+    throw RpcFailure(kInvalidParams, "Invalid params: call key must be a text of at most 128 bytes");
+  return p.asString();
+}
+
+// [player, {counter: {"Value": {"N": n}}}, call key?] -> echo of the accepted
+// offsets; a repeated key is answered with the first echo and "repeated": true.
 Json::Value setOffsetData(World& world, const Json::Value& params) {
   std::string player = textParam(params, 0, "player id", false);
   const Json::Value& offsets = objectParam(params, 1, "offsets");
-  return world.transact([&](World& w) { return applyOffsets(w, player, offsets, "User.setOffsetData"); });
+  std::string key = callKeyParam(params, 2);
+  return world.transact([&](World& w) {
+    Json::Value echo;
+    if (findOffsetCall(w, player, key, &echo)) {
+      echo["repeated"] = true;
+      return echo;
+    }
+    echo = applyOffsets(w, player, offsets, "User.setOffsetData");
+    keepOffsetCall(w, player, key, echo);
+    return echo;
+  });
 }
 
-// [player, changed fields, offsets] -> {"OFFSETDATA": echo of the accepted offsets}
+// [player, changed fields, offsets, call key?] -> {"OFFSETDATA": echo of the
+// accepted offsets}; a repeated key saves nothing and is answered with the
+// first echo and "repeated": true.
 Json::Value updateOffSetData(World& world, const Json::Value& params) {
   std::string player = textParam(params, 0, "player id", false);
   const Json::Value& fields = objectParam(params, 1, "record fields");
   const Json::Value& offsets = objectParam(params, 2, "offsets");
-  Json::Value result(Json::objectValue);
-  result["OFFSETDATA"] = world.transact([&](World& w) {
+  std::string key = callKeyParam(params, 3);
+  return world.transact([&](World& w) {
+    Json::Value result(Json::objectValue);
+    if (findOffsetCall(w, player, key, &result["OFFSETDATA"])) {
+      result["repeated"] = true;
+      return result;
+    }
     saveRecordFields(w, player, fields, "User.updateOffSetData");
-    return applyOffsets(w, player, offsets, "User.updateOffSetData");
+    result["OFFSETDATA"] = applyOffsets(w, player, offsets, "User.updateOffSetData");
+    keepOffsetCall(w, player, key, result["OFFSETDATA"]);
+    return result;
   });
-  return result;
 }
 
 // [player, points] -> {"data": {"rewardPoint": points, "totalPoints": total}}
@@ -96,8 +127,13 @@ Json::Value setRewardPoints(World& world, const Json::Value& params) {
   double points = 0;
   if (!params.isArray() || !numberOf(params[1], points))
     throw RpcFailure(kInvalidParams, "Invalid params: points must be a number");
+  constexpr double kPointsLimit = 9007199254740992.0;  // 2^53, as for coins
+  if (!(std::fabs(points) < kPointsLimit)) throw RpcFailure(kInvalidParams, "Invalid params: points out of range");
   double total = world.transact([&](World& w) {
     double sum = w.accounts().addRewardPoints(player, points);
+    // Thrown inside the transaction, so the points are not kept.
+    if (!(std::fabs(sum) < kPointsLimit))
+      throw RpcFailure(kInvalidParams, "Invalid params: the points take the total out of range");
     return sum;
   });
   Json::Value data(Json::objectValue);

@@ -32,6 +32,28 @@ bool numberOf(const Json::Value& value, double& out) {
 }
 
 bool integerOf(const Json::Value& value, int64_t& out) {
+  if (value.type() == Json::intValue || value.type() == Json::uintValue) {
+    if (!value.isInt64()) return false;
+    out = value.asInt64();
+    return true;
+  }
+  if (value.isString()) {
+    // Whole decimal digits are read as they are, beyond a double's precision.
+    const std::string text = value.asString();
+    std::size_t digits = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    bool whole = text.size() > digits && text.size() <= 20;
+    for (std::size_t i = digits; whole && i < text.size(); ++i) whole = text[i] >= '0' && text[i] <= '9';
+    if (whole) {
+      errno = 0;
+      char* end = nullptr;
+      long long parsed = std::strtoll(text.c_str(), &end, 10);
+      if (errno != 0 || end != text.c_str() + text.size()) return false;
+      out = parsed;
+      return true;
+    }
+  }
+  // Other forms ("5.000000", 5.0, "5e2") go through a double, so only while
+  // it holds every integer exactly.
   double number = 0;
   if (!numberOf(value, number)) return false;
   if (number != std::floor(number) || std::fabs(number) > 9007199254740992.0) return false;

@@ -31,7 +31,9 @@ Json::Value wrappedEntry(const TypedEntry& entry);
 // whole decimal number ("12", "-3.5", "1250.000000"). false otherwise.
 bool numberOf(const Json::Value& value, double& out);
 
-// Integral numbers within the range a double holds exactly; false otherwise.
+// Integral numbers: JSON integers and texts of decimal digits exactly, within
+// the 64-bit range; other forms ("5.000000", 5.0) within the range a double
+// holds exactly. false otherwise.
 bool integerOf(const Json::Value& value, int64_t& out);
 
 // Texts in the forms the client writes its kinds: "%f" for doubles, "%lld".

@@ -27,6 +27,11 @@ CREATE TABLE IF NOT EXISTS ledger (
   coins REAL NOT NULL,
   xp REAL NOT NULL,
   energy INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS offset_calls (
+  player_id TEXT NOT NULL,
+  call_key TEXT NOT NULL,
+  echo TEXT NOT NULL,
+  PRIMARY KEY (player_id, call_key));
 CREATE TABLE IF NOT EXISTS ledger_entries (
   seq INTEGER PRIMARY KEY AUTOINCREMENT,
   player_id TEXT NOT NULL,
@@ -61,6 +66,7 @@ DELETE FROM identities;
 DELETE FROM records;
 DELETE FROM ledger;
 DELETE FROM ledger_entries;
+DELETE FROM offset_calls;
 DELETE FROM push_keys;
 DELETE FROM social_links;
 DELETE FROM reward_points;

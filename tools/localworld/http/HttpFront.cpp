@@ -8,6 +8,48 @@ namespace {
 
 thread_local std::string tRequestNote;
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF.
+bool isUtf8(const std::string& text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    unsigned char c = *p++;
+    if (c < 0x80) continue;
+    int more = 0;
+    unsigned int code = 0, least = 0;
+    if ((c & 0xe0) == 0xc0) {
+      more = 1, code = c & 0x1f, least = 0x80;
+    } else if ((c & 0xf0) == 0xe0) {
+      more = 2, code = c & 0x0f, least = 0x800;
+    } else if ((c & 0xf8) == 0xf0) {
+      more = 3, code = c & 0x07, least = 0x10000;
+    } else {
+      return false;
+    }
+    if (end - p < more) return false;
+    for (int i = 0; i < more; ++i, ++p) {
+      if ((*p & 0xc0) != 0x80) return false;
+      code = (code << 6) | (*p & 0x3f);
+    }
+    if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
+  }
+  return true;
+}
+
+// Every text and member name of a parsed request is UTF-8 (escapes such as a
+// lone "\udc00" decode to bytes that are not).
+bool allUtf8(const Json::Value& value) {
+  if (value.isString()) return isUtf8(value.asString());
+  if (value.isArray()) {
+    for (const Json::Value& v : value)
+      if (!allUtf8(v)) return false;
+  } else if (value.isObject()) {
+    for (const std::string& name : value.getMemberNames())
+      if (!isUtf8(name) || !allUtf8(value[name])) return false;
+  }
+  return true;
+}
+
 const char* kJsonRpcType = "application/json-rpc";
 
 void sendRpc(httplib::Response& res, const Json::Value& reply) {
@@ -108,6 +150,12 @@ void HttpFront::handleJsonRpc(const httplib::Request& req, httplib::Response& re
   if (!parseJson(req.body, request, &why)) {
     setRequestNote("parse error");
     sendRpcError(res, Json::Value::nullSingleton(), kParseError, "Parse error");
+    return;
+  }
+  // Kept texts are served back in replies, which must stay valid JSON.
+  if (!allUtf8(request)) {
+    setRequestNote("parse error: not UTF-8");
+    sendRpcError(res, Json::Value::nullSingleton(), kParseError, "Parse error: text that is not UTF-8");
     return;
   }
   if (!request.isObject() || !request["method"].isString() || request["method"].asString().empty()) {

@@ -6,7 +6,26 @@ namespace localworld {
 
 namespace {
 constexpr size_t kWorkerThreads = 32;
+
+// A log value as one line of plain ASCII: control bytes, bytes beyond ASCII
+// and the backslash are written as \xNN, so no value can start a line of its
+// own or pass for another.
+std::string logSafe(const std::string& text) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c < 0x20 || c >= 0x7f || c == '\\') {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
+}  // namespace
 
 Server::Server(const ServerOptions& options)
     : options_(options), world_(options.dbPath, options.fixturesDir) {
@@ -21,8 +40,8 @@ Server::Server(const ServerOptions& options)
   http_.set_logger([log](const httplib::Request& req, const httplib::Response& res) {
     std::string note = takeRequestNote();
     if (!log) return;
-    std::fprintf(log, "[localworld] %s %s %d%s%s\n", req.method.c_str(), req.path.c_str(), res.status,
-                 note.empty() ? "" : " ", note.c_str());
+    std::fprintf(log, "[localworld] %s %s %d%s%s\n", logSafe(req.method).c_str(), logSafe(req.path).c_str(),
+                 res.status, note.empty() ? "" : " ", logSafe(note).c_str());
     std::fflush(log);
   });
 }

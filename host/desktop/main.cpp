@@ -59,6 +59,21 @@ int main(int argc, char** argv) {
     }
   }
   if (!options.backend.empty()) gvb::GameUtil::SetAssetServerBase(options.backend + "/assets");
+  if (options.gameServerHost.empty()) {
+    const char* env = std::getenv("QND_GAME_SERVER");
+    if (env && *env) {
+      const char* argvEnv[] = {argv[0], "--game-server", env};
+      host::HostOptions fromEnv;
+      if (!host::parseHostOptions(3, argvEnv, &fromEnv, &error)) {
+        std::fprintf(stderr, "QND_GAME_SERVER: %s\n", error.c_str());
+        return 2;
+      }
+      options.gameServerHost = fromEnv.gameServerHost;
+      options.gameServerPort = fromEnv.gameServerPort;
+    }
+  }
+  if (!options.gameServerHost.empty())
+    gvb::GameUtil::SetGameServerAddress(options.gameServerHost, options.gameServerPort);
 
   gvb::InstallGameComponents(options.backend.empty() ? std::string()
                                                      : options.backend + "/error_tracker.php");

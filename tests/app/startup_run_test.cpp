@@ -54,8 +54,9 @@ HostRun runHost(testsupport::LocalWorld& world, const std::string& script, long 
   TempDir dir;
   EXPECT_TRUE(writeFile(dir.file("script.txt"), script));
   std::string command = quoted(QND_DESKTOP_HOST) + " --headless --documents " + quoted(dir.file("docs")) +
-                        " --backend " + quoted(world.baseUrl()) + " --frames " + std::to_string(frames) +
-                        " --script " + quoted(dir.file("script.txt"));
+                        " --backend " + quoted(world.baseUrl()) +
+                        " --game-server 127.0.0.1:" + std::to_string(world.gamePort()) + " --frames " +
+                        std::to_string(frames) + " --script " + quoted(dir.file("script.txt"));
   for (const std::string& s : shots) command += " --screenshot-at " + quoted(s);
   HostRun run;
   FILE* pipe = popen((command + " 2>&1").c_str(), "r");
@@ -283,7 +284,8 @@ TEST(StartupRun, AFirstRoomWhoseBundleNeverMatchesEndsInTheRetryPopupAfterBounde
   ASSERT_TRUE(writeFile(dir.file("script.txt"), std::string("at frame 260 ") + kPlayAsGuest + "\n"));
   const std::string command = quoted(QND_DESKTOP_HOST) + " --headless --frames 1000 --documents " +
                               quoted(dir.file("docs")) + " --backend " + quoted(world.baseUrl()) +
-                              " --script " + quoted(dir.file("script.txt")) + " --screenshot " +
+                              " --game-server 127.0.0.1:" + std::to_string(world.gamePort()) + " --script " +
+                              quoted(dir.file("script.txt")) + " --screenshot " +
                               quoted(shot("first_room_failed")) + " 2>&1";
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
@@ -312,10 +314,10 @@ std::string runHostIn(testsupport::LocalWorld& world, const std::string& docs, c
                       long long frames) {
   TempDir dir;
   EXPECT_TRUE(writeFile(dir.file("script.txt"), script));
-  const std::string command = quoted(QND_DESKTOP_HOST) + " --headless --documents " + quoted(docs) +
-                              " --backend " + quoted(world.baseUrl()) + " --frames " +
-                              std::to_string(frames) + " --script " + quoted(dir.file("script.txt")) +
-                              " 2>&1";
+  const std::string command =
+      quoted(QND_DESKTOP_HOST) + " --headless --documents " + quoted(docs) + " --backend " +
+      quoted(world.baseUrl()) + " --game-server 127.0.0.1:" + std::to_string(world.gamePort()) +
+      " --frames " + std::to_string(frames) + " --script " + quoted(dir.file("script.txt")) + " 2>&1";
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return output;

@@ -241,8 +241,15 @@ void buildLayoutFrom(const Json::Value& d, const fs::path& out) {
     entry["x"] = tallPhoneX(entry["x"].asInt(), text(o, "anchor", "center"));
     tall.append(entry);
 
-    if (o["art"].isNull()) continue;
-    bool known = std::any_of(frames.begin(), frames.end(), [&](const Frame& f) { return f.name == name; });
+    const Json::Value& animation = o["frames"];
+    if (o["art"].isNull() && animation.isNull()) continue;
+    if (!o["art"].isNull() && !animation.isNull())
+      throw Failure("object \"" + name + "\" has both \"art\" and \"frames\"");
+    if (!animation.isNull() && (!animation.isArray() || animation.empty() || animation.size() > 100))
+      throw Failure("\"frames\" of \"" + name + "\" must be a list of 1 to 100 drawings");
+    bool known = std::any_of(frames.begin(), frames.end(), [&](const Frame& f) {
+      return f.name == name || f.name.rfind(name + "/", 0) == 0;
+    });
     if (known) throw Failure("object \"" + name + "\" has art twice");
     float w = entry["w"].asFloat(), h = entry["h"].asFloat();
     const Json::Value& size = o["size"];
@@ -250,11 +257,17 @@ void buildLayoutFrom(const Json::Value& d, const fs::path& out) {
       w = size[0].asFloat();
       h = size[1].asFloat();
     }
-    Frame f;
-    f.name = name;
-    f.canvas = std::make_unique<Canvas>(w, h, scale);
-    paintArt(*f.canvas, o["art"], w, h);
-    frames.push_back(std::move(f));
+    // "frames": an animation, its frames "<name>/00", "<name>/01", ... in order.
+    const Json::ArrayIndex count = animation.isNull() ? 1 : animation.size();
+    for (Json::ArrayIndex i = 0; i < count; ++i) {
+      Frame f;
+      char index[8];
+      std::snprintf(index, sizeof index, "/%02u", static_cast<unsigned>(i));
+      f.name = animation.isNull() ? name : name + index;
+      f.canvas = std::make_unique<Canvas>(w, h, scale);
+      paintArt(*f.canvas, animation.isNull() ? o["art"] : animation[i], w, h);
+      frames.push_back(std::move(f));
+    }
   }
   if (frames.empty()) throw Failure("no object has art, so there is no sheet");
 

@@ -284,8 +284,7 @@ TEST(StartupRun, AFirstRoomWhoseBundleNeverMatchesEndsInTheRetryPopupAfterBounde
   ASSERT_TRUE(writeFile(dir.file("script.txt"), std::string("at frame 260 ") + kPlayAsGuest + "\n"));
   const std::string command = quoted(QND_DESKTOP_HOST) + " --headless --frames 1000 --documents " +
                               quoted(dir.file("docs")) + " --backend " + quoted(world.baseUrl()) +
-                              " --game-server 127.0.0.1:" + std::to_string(world.gamePort()) + " --script " +
-                              quoted(dir.file("script.txt")) + " --screenshot " +
+                              " --script " + quoted(dir.file("script.txt")) + " --screenshot " +
                               quoted(shot("first_room_failed")) + " 2>&1";
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");

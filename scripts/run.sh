@@ -8,6 +8,8 @@
 #   BUILD_DIR=... scripts/run.sh      another build folder (default build/)
 #   LOCALWORLD_PORT=N                 the local world's port (default 18080); its database is
 #                                     $BUILD_DIR/localworld.sqlite, its request log $BUILD_DIR/localworld.log
+#   LOCALWORLD_GAME_PORT=N            the local world's game server port (default 9933), given to
+#                                     the host as --game-server 127.0.0.1:N
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +21,8 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebI
 cmake --build "$BUILD_DIR" -j "$JOBS" --target harlowtide-desktop localworld
 
 port=${LOCALWORLD_PORT:-18080}
-"$BUILD_DIR/tools/localworld/localworld" --port "$port" --db "$BUILD_DIR/localworld.sqlite" \
+game_port=${LOCALWORLD_GAME_PORT:-9933}
+"$BUILD_DIR/tools/localworld/localworld" --port "$port" --game-port "$game_port" --db "$BUILD_DIR/localworld.sqlite" \
   >"$BUILD_DIR/localworld.out" 2>"$BUILD_DIR/localworld.log" &
 world=$!
 trap 'kill "$world" 2>/dev/null; wait "$world" 2>/dev/null || true' EXIT
@@ -28,7 +31,7 @@ for _ in $(seq 1 100); do
   kill -0 "$world" 2>/dev/null || { echo "run: the local world did not start:"; cat "$BUILD_DIR/localworld.log"; exit 1; }
   sleep 0.1
 done
-echo "run: local world on http://127.0.0.1:$port (requests logged to $BUILD_DIR/localworld.log)"
+echo "run: local world on http://127.0.0.1:$port, game server on 127.0.0.1:$game_port (requests logged to $BUILD_DIR/localworld.log)"
 
 host="$BUILD_DIR/host/desktop/harlowtide-desktop"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -48,5 +51,5 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   esac
 fi
 status=0
-"$host" --backend "http://127.0.0.1:$port" "$@" || status=$?
+"$host" --backend "http://127.0.0.1:$port" --game-server "127.0.0.1:$game_port" "$@" || status=$?
 exit "$status"

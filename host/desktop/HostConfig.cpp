@@ -106,6 +106,17 @@ bool parseSize(const std::string& text, int* w, int* h) {
   return true;
 }
 
+// "HOST:PORT", the port 1 to 65535 and the host not empty.
+bool parseGameServer(const std::string& text, std::string* host, int* port) {
+  size_t colon = text.rfind(':');
+  long long p = 0;
+  if (colon == std::string::npos || colon == 0 || !parseWhole(text.substr(colon + 1), 1, &p) || p > 65535)
+    return false;
+  *host = text.substr(0, colon);
+  *port = static_cast<int>(p);
+  return true;
+}
+
 }  // namespace
 
 bool parseScript(const std::string& text, std::vector<ScriptEvent>* events, std::string* error) {
@@ -199,6 +210,12 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions* options, s
       }
       while (!v.empty() && v.back() == '/') v.pop_back();
       o.backend = v;
+    } else if (opt == "--game-server") {
+      if (!value(&v)) return false;
+      if (!parseGameServer(v, &o.gameServerHost, &o.gameServerPort)) {
+        *error = "--game-server wants HOST:PORT with a port from 1 to 65535, got " + v;
+        return false;
+      }
     } else {
       *error = "unknown option " + opt;
       return false;
@@ -224,6 +241,7 @@ std::string hostUsage(const std::string& program) {
          "  --package FILE        application package zip (default: the one built with the host)\n"
          "  --backend URL         the local world's address: JSON-RPC at URL/jsonrpc/v1/, assets\n"
          "                        at URL/assets (default: $QND_BACKEND, else the build's addresses)\n"
+         "  --game-server HOST:PORT  the game server (default: $QND_GAME_SERVER, else the build's)\n"
          "Input: the left mouse button is a finger; with Ctrl held when it goes down a\n"
          "second finger mirrors it about the window's centre (pinch). Escape is the back\n"
          "key, Home or F1 the home key; minimising the window pauses the game.\n"

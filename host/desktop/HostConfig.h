@@ -61,6 +61,10 @@ struct HostOptions {
   // ("http://127.0.0.1:PORT"): the JSON-RPC backend at "/jsonrpc/v1/" and the
   // asset server at "/assets". Also from $QND_BACKEND when not given.
   std::string backend;
+  // "" : the build's game-server address. Else the game server's host and
+  // port ("127.0.0.1:9933"). Also from $QND_GAME_SERVER when not given.
+  std::string gameServerHost;
+  int gameServerPort = 0;
   bool help = false;
 };
 

@@ -50,6 +50,24 @@ bool backendFromEnvironment(const char* argv0, host::HostOptions& options) {
   return true;
 }
 
+// Takes the game server from $QND_GAME_SERVER (HOST:PORT) when the command
+// line names none; false (reported) when its value is not an address.
+bool gameServerFromEnvironment(const char* argv0, host::HostOptions& options) {
+  if (!options.gameServerHost.empty()) return true;
+  const char* env = std::getenv("QND_GAME_SERVER");
+  if (!env || !*env) return true;
+  const char* argvEnv[] = {argv0, "--game-server", env};
+  host::HostOptions fromEnv;
+  std::string error;
+  if (!host::parseHostOptions(3, argvEnv, &fromEnv, &error)) {
+    std::fprintf(stderr, "QND_GAME_SERVER: %s\n", error.c_str());
+    return false;
+  }
+  options.gameServerHost = fromEnv.gameServerHost;
+  options.gameServerPort = fromEnv.gameServerPort;
+  return true;
+}
+
 // The game's components, with the asset server and the error tracker at the
 // backend's address when there is one.
 void installGame(const std::string& backend) {
@@ -71,6 +89,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!backendFromEnvironment(argv[0], options)) return 2;
+  if (!gameServerFromEnvironment(argv[0], options)) return 2;
+  if (!options.gameServerHost.empty())
+    gvb::GameUtil::SetGameServerAddress(options.gameServerHost, options.gameServerPort);
   installGame(options.backend);
   auto* trace = new StartupTrace();
   auto* app = new GameApplication();

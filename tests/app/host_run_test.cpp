@@ -123,10 +123,12 @@ bool parse(std::vector<const char*> args, HostOptions* o, std::string* error) {
 TEST(HostOptions, ReadsEveryOption) {
   HostOptions o;
   std::string error;
-  ASSERT_TRUE(parse({"--frames", "120", "--screenshot", "last.png", "--screenshot-at", "20:a/b.png",
-                     "--screenshot-at", "30:c:d.png", "--headless", "--unpaced", "--size", "1136x640",
-                     "--script", "s.txt", "--documents", "docs", "--package", "p.zip"},
-                    &o, &error))
+  ASSERT_TRUE(
+      parse({"--frames",        "120",           "--screenshot", "last.png",  "--screenshot-at", "20:a/b.png",
+             "--screenshot-at", "30:c:d.png",    "--headless",   "--unpaced", "--size",          "1136x640",
+             "--script",        "s.txt",         "--documents",  "docs",      "--package",       "p.zip",
+             "--game-server",   "127.0.0.1:9933"},
+            &o, &error))
       << error;
   EXPECT_EQ(o.frames, 120);
   ASSERT_EQ(o.screenshots.size(), 3u);
@@ -142,6 +144,8 @@ TEST(HostOptions, ReadsEveryOption) {
   EXPECT_EQ(o.scriptPath, "s.txt");
   EXPECT_EQ(o.documentsDir, "docs");
   EXPECT_EQ(o.packagePath, "p.zip");
+  EXPECT_EQ(o.gameServerHost, "127.0.0.1");
+  EXPECT_EQ(o.gameServerPort, 9933);
 
   HostOptions defaults;
   ASSERT_TRUE(parse({}, &defaults, &error));
@@ -149,6 +153,7 @@ TEST(HostOptions, ReadsEveryOption) {
   EXPECT_EQ(defaults.width, 960);
   EXPECT_EQ(defaults.height, 640);
   EXPECT_FALSE(defaults.headless);
+  EXPECT_TRUE(defaults.gameServerHost.empty()) << "the build's address unless given";
 }
 
 TEST(HostOptions, RefusesBadValues) {
@@ -167,6 +172,12 @@ TEST(HostOptions, RefusesBadValues) {
       {{"--screenshot-at", "5:"}, "--screenshot-at wants N:FILE with N from 1, got 5:"},
       {{"--screenshot", ""}, "--screenshot wants a file name"},
       {{"--fullscreen"}, "unknown option --fullscreen"},
+      {{"--game-server", "9933"}, "--game-server wants HOST:PORT with a port from 1 to 65535, got 9933"},
+      {{"--game-server", ":9933"}, "--game-server wants HOST:PORT with a port from 1 to 65535, got :9933"},
+      {{"--game-server", "localhost:0"},
+       "--game-server wants HOST:PORT with a port from 1 to 65535, got localhost:0"},
+      {{"--game-server", "localhost:70000"},
+       "--game-server wants HOST:PORT with a port from 1 to 65535, got localhost:70000"},
   };
   for (const auto& c : cases) {
     HostOptions o;

@@ -41,7 +41,8 @@ HostRun runHost(testsupport::LocalWorld& world, const std::string& script, long 
   testsupport::HostRunOptions o;
   o.program = QND_DESKTOP_HOST;
   o.script = script;
-  o.args = {"--backend", world.baseUrl(), "--frames", std::to_string(frames)};
+  o.args = {"--backend", world.baseUrl(), "--game-server", "127.0.0.1:" + std::to_string(world.gamePort()),
+            "--frames", std::to_string(frames)};
   for (const std::string& s : shots) {
     o.args.push_back("--screenshot-at");
     o.args.push_back(s);
@@ -247,7 +248,8 @@ std::string runHostIn(testsupport::LocalWorld& world, const std::string& docs, c
   o.program = QND_DESKTOP_HOST;
   o.script = script;
   o.documents = docs;
-  o.args = {"--backend", world.baseUrl(), "--frames", std::to_string(frames)};
+  o.args = {"--backend", world.baseUrl(), "--game-server", "127.0.0.1:" + std::to_string(world.gamePort()),
+            "--frames", std::to_string(frames)};
   const testsupport::HostRunResult run = testsupport::runHost(o);
   EXPECT_EQ(run.status, 0) << run.output;
   return run.output;

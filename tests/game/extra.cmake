@@ -10,3 +10,9 @@ foreach(_t game_room_bundles_test game_download_queue_test game_custom_assets_te
     target_link_libraries(${_t} PRIVATE PkgConfig::HTTPLIB)
   endif()
 endforeach()
+
+# The lobby's popups are laid out from the application package.
+if(TARGET game_connection_screens_test)
+  target_compile_definitions(game_connection_screens_test PRIVATE QND_APP_PACKAGE="${QND_APP_PACKAGE}")
+  add_dependencies(game_connection_screens_test qnd_app_package)
+endif()

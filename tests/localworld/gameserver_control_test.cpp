@@ -5,6 +5,9 @@
 // round in the same room, chat echoes and malformed server data.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "gameserver_client.h"
 
 using namespace gstest;
@@ -97,6 +100,39 @@ TEST_F(GameControl, KicksAndDropsPlayers) {
   // Unknown players are a bad request.
   EXPECT_THROW(post("drop", body("player", "nobody")), std::runtime_error);
   EXPECT_THROW(post("kick", Json::Value(Json::objectValue)), std::runtime_error);
+}
+
+TEST_F(GameControl, StopsAndStartsAgainOnTheSamePort) {
+  auto p = seated("ZP_s");
+  post("stop");
+  EXPECT_TRUE(p->waitFor(EventType::CONNECTION_LOST)) << "open connections are closed";
+  EXPECT_FALSE(state()["listening"].asBool());
+  EXPECT_EQ(state()["port"].asInt(), lw.gamePort());
+
+  // A connection attempt while stopped is refused.
+  mp::ClientPtr refused = mp::Client::Create();
+  refused->ThreadSafeMode(true);
+  bool answered = false, success = true;
+  refused->AddEventListener(EventType::CONNECTION, [&](const EventPtr& e) {
+    answered = true;
+    success = e->GetBool("success");
+  });
+  refused->Connect("127.0.0.1", lw.gamePort());
+  for (int i = 0; i < 500 && !answered; ++i) {
+    refused->ProcessEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(answered);
+  EXPECT_FALSE(success);
+  refused->RemoveAllEventListeners();
+
+  post("stop");  // stopping twice changes nothing
+  post("start");
+  post("start");
+  EXPECT_TRUE(state()["listening"].asBool());
+  Player again(lw.gamePort(), "ZP_s");
+  EXPECT_TRUE(again.login());
+  EXPECT_FALSE(again.selectRoom(1).empty());
 }
 
 TEST_F(GameControl, StopsAnsweringPingAndHoldsLogins) {

@@ -108,6 +108,7 @@ void QNDGVBGameManager::init() {
   client_->Debug(false);
   pingOutstanding_ = false;
   entering_ = false;
+  disconnectRequested_ = false;
   using T = mp::EventType;
   using Handler = void (QNDGVBGameManager::*)(const mp::EventPtr&);
   auto listen = [this](T type, Handler handler) {
@@ -198,6 +199,7 @@ void QNDGVBGameManager::DoDisconnect() {
   } catch (const std::exception& e) {
     engine::log("QNDGVBGameManager::DoDisconnect %s", e.what());
   }
+  disconnectRequested_ = true;
   pingOutstanding_ = false;
 }
 
@@ -248,7 +250,12 @@ void QNDGVBGameManager::OnConnection(const mp::EventPtr& e) {
 
 void QNDGVBGameManager::OnConnectionLost(const mp::EventPtr&) {
   engine::log("QNDGVBGameManager::OnConnectionLost");
+  const bool planned = disconnectRequested_;
+  disconnectRequested_ = false;
   connectionLostPath();
+  // A connection that the server or the network closed is a loss the player
+  // is shown; one closed by DoDisconnect (a new player id) is not.
+  if (!planned) post(kNetworkConnectionLost);
 }
 
 void QNDGVBGameManager::OnSocketError(const mp::EventPtr&) {

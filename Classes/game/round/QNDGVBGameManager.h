@@ -94,7 +94,9 @@ class QNDGVBGameManager : public engine::Object {
   // The connect time-out: closes the connecting modal, rebuilds the client
   // and connects again.
   void DoReconnect();
-  // Disconnects when connected (the CONNECTION_LOST event follows).
+  // Disconnects when connected (the CONNECTION_LOST event follows, and is
+  // not reported as a loss). Any other close of an established connection
+  // posts "ZPNetworkEventsNetworkConnectionLost" after the client is rebuilt.
   void DoDisconnect();
   void DoLogin(const std::string& id);
   void DoLogout();
@@ -165,6 +167,7 @@ class QNDGVBGameManager : public engine::Object {
   int frameCounter_ = 30;
   bool connected_ = false;
   bool pingOutstanding_ = false;
+  bool disconnectRequested_ = false;  // DoDisconnect closed the connection on purpose
   bool logoutSent_ = false;
   bool entering_ = false;  // from a room selection to its purchase's reply
   int cardCount_ = 0;

@@ -7,9 +7,12 @@
 
 #include "engine/Log.h"
 #include "engine/ThreadCheck.h"
+#include "framework/EngineUtils.h"
 #include "framework/QNDDate.h"
+#include "framework/QNDScreenManager.h"
 #include "framework/QNDString.h"
 #include "framework/QNDUserDefaults.h"
+#include "game/lobby/DailyLoginBonusView.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
 #include "publisher/userdata/ZPUserDataManager.h"
@@ -86,6 +89,8 @@ bool DailyBonusManager::CheckForDailyBonusActivation() {
 
   GameUtil* session = GameUtil::GetInstance();
   if (session->getShowRateUs() || session->getShowLikeUs()) session->setQueueReviewPopups(true);
+  if (quandor::QNDScreenManager* manager = quandor::EngineUtils::GetInstance()->screenManager)
+    manager->AddScreen(new DailyLoginBonusView());
   return true;
 }
 

@@ -8,8 +8,9 @@
 // streak, two or more start it again at 1, none gives no bonus; a player
 // with no bonus ever recorded continues the streak. A granted bonus stores
 // the server time as the new bonus time in the record and in the settings
-// (written to the file) and queues the review prompts behind the bonus view.
-// The record is not saved here.
+// (written to the file), queues the review prompts behind the bonus view and
+// pushes a DailyLoginBonusView, which credits and sends the bonus. The record
+// is not saved here.
 //
 // All arithmetic is in 64-bit whole seconds; a settings value that is not a
 // number counts as absent. Main thread only.

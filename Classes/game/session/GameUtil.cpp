@@ -7,15 +7,18 @@
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/ThreadCheck.h"
+#include "framework/EngineUtils.h"
 #include "framework/GLUtils.h"
 #include "framework/QNDBasicObject.h"
 #include "framework/QNDFileSaverAdapter.h"
 #include "framework/QNDJSONParser.h"
 #include "framework/QNDNotificationCenter.h"
+#include "framework/QNDScreenManager.h"
 #include "framework/QNDString.h"
 #include "framework/QNDTextureCache.h"
 #include "framework/QNDUserDefaults.h"
 #include "framework/QNDUtils.h"
+#include "game/lobby/ConnectionScreens.h"
 #include "game/rooms/CustomAssetsManager.h"
 #include "game/rooms/DownloadManager.h"
 #include "game/rooms/RoomNotifications.h"
@@ -303,17 +306,36 @@ void GameUtil::ReviewPopupCheck() {
 
 // ---- Event handlers.
 
+namespace {
+
+// Pushes screen on the stack; released when there is no stack.
+void push(quandor::QNDGameScreen* screen) {
+  if (quandor::QNDScreenManager* manager = quandor::EngineUtils::GetInstance()->screenManager)
+    manager->AddScreen(screen);
+  else
+    screen->release();
+}
+
+}  // namespace
+
 // The game-server session is told of the device's network once it exists
-// (InitGameFunctions makes it); before that there is nothing to tell.
+// (InitGameFunctions makes it); before that there is nothing to tell. A long
+// outage reports the loss and the connection attempts again and again: one
+// popup of each kind is shown at a time, so they never fill the stack.
 void GameUtil::LaunchConnectionLostScreen(engine::Object*) {
   if (QNDGVBGameManager* session = QNDGVBGameManager::Existing()) session->NotifyConnectionLost();
+  if (ConnectionLostScreen::Showing()) return;
+  push(new ConnectionLostScreen());
 }
 
 void GameUtil::LaunchConnectionGainScreen(engine::Object*) {
   if (QNDGVBGameManager* session = QNDGVBGameManager::Existing()) session->NotifyConnectionGain();
 }
 
-void GameUtil::ConnectingToServer(engine::Object*) {}
+void GameUtil::ConnectingToServer(engine::Object*) {
+  if (getLoadingInProgress() || ConnectingToSerever::Showing()) return;
+  push(new ConnectingToSerever());
+}
 
 void GameUtil::GameResuming(engine::Object*) { centre()->postNotification(kGameInterrupted); }
 

@@ -254,12 +254,14 @@ class GameUtil : public engine::Object {
   static void ReviewPopupCheck();
 
   // ---- Event handlers (registered at construction).
-  // The device lost or regained its network: the game-server session's
-  // NotifyConnectionLost / NotifyConnectionGain, once the session exists.
+  // The device or the game server lost the connection: the session's
+  // NotifyConnectionLost once the session exists, then a connection-lost
+  // popup on the stack unless one is showing already.
   void LaunchConnectionLostScreen(engine::Object* object);
+  // The device regained its network: the session's NotifyConnectionGain.
   void LaunchConnectionGainScreen(engine::Object* object);
-  // The game server is being connected to: nothing yet (no connecting modal
-  // in this build).
+  // The game server is being connected to: a connecting modal on the stack,
+  // unless loading is in progress or one is showing already.
   void ConnectingToServer(engine::Object* object);
   // Posts "QNDGVBGamePlayEventsOnGameInterrupted".
   void GameResuming(engine::Object* object);

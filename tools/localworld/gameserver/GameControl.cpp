@@ -131,6 +131,12 @@ void installGameControl(httplib::Server& http, GameServer& game) {
       return true;
     });
 
+  route(http, game, "/control/game/stop", [](GameServer::State& s, const Json::Value&, std::string& why) {
+    return s.setListening(false, why);
+  });
+  route(http, game, "/control/game/start",
+        [](GameServer::State& s, const Json::Value&, std::string& why) { return s.setListening(true, why); });
+
   route(http, game, "/control/game/drop",
         [](GameServer::State& s, const Json::Value& body, std::string& why) {
           std::string player;

@@ -128,6 +128,10 @@ struct GameServer::State {
   bool pushState(const std::string& roomName, int gameState, std::string& why);
   bool newRound(const std::string& roomName, std::string& why);
   void setMaintenance(bool on);
+  // Off: no new connections, and every open one is closed (a stopped server);
+  // on: listening again on the same port. False with why when the port
+  // cannot be bound again.
+  bool setListening(bool on, std::string& why);
   Json::Value describe();
 };
 

@@ -159,7 +159,8 @@ TEST(StartupRun, OfflineAtTheFirstCheckTheRoadWaits) {
   EXPECT_GE(run.count("ZPNetworkEventsNetworkConnectionLost"), 1);
 }
 
-// Once loading has completed the back key opens the quit popup: its Close
+// Once loading has completed and the first start's login bonus view is
+// closed, the back key opens the quit popup over the room carousel: its Close
 // button removes it (so the next back key opens one again) and its Ok button
 // asks the activity to quit, after which the run ends.
 TEST(StartupRun, AfterLoadingTheBackKeyOpensTheQuitPopupWhoseCloseAndOkWork) {
@@ -167,15 +168,16 @@ TEST(StartupRun, AfterLoadingTheBackKeyOpensTheQuitPopupWhoseCloseAndOkWork) {
   HostRun run = runHost(world,
                         std::string("at frame 260 ") + kPlayAsGuest +
                             "\n"
-                            "at frame 850 key back\n"
-                            "at frame 870 touch 768,142   # Close at (384, 249)\n"
-                            "at frame 880 key back\n"
-                            "at frame 900 touch 480,448   # Ok at (240, 96)\n",
-                        1000, {"865:" + shot("quit_popup"), "990:" + shot("never")});
+                            "at frame 1100 key back       # closes the day's login bonus view\n"
+                            "at frame 1150 key back\n"
+                            "at frame 1170 touch 768,142   # Close at (384, 249)\n"
+                            "at frame 1180 key back\n"
+                            "at frame 1200 touch 480,448   # Ok at (240, 96)\n",
+                        1300, {"1165:" + shot("quit_popup"), "1290:" + shot("never")});
   // The loop ends after the frame in which the activity was asked to quit,
   // so the last screenshot is never reached.
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("the run ended at frame 900, before frame 990"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("the run ended at frame 1200, before frame 1290"), std::string::npos) << run.output;
   EXPECT_EQ(run.count("ZPLoadingStub::LoadingUpdateCompleted"), 1) << "the road did not end";
   // The popup's red panel, its Ok and Close buttons, and the question in the
   // bitmap font.

@@ -95,27 +95,14 @@ void GameServer::State::setMaintenance(bool on) {
 }
 
 bool GameServer::State::setListening(bool on, std::string& why) {
-  boost::system::error_code ec;
   if (!on) {
-    if (!acceptor.is_open()) return true;
-    acceptor.close(ec);
-    auto open = sessions;
-    for (auto& session : open) protocolOf(*this).close(session, "stopped by the control interface");
+    if (!transport->listening()) return true;
+    transport->closeAll("stopped by the control interface");
     log("stopped: no connections accepted until started again");
     return true;
   }
-  if (acceptor.is_open()) return true;
-  tcp::endpoint endpoint(boost::asio::ip::make_address(options.host), static_cast<unsigned short>(port));
-  acceptor.open(endpoint.protocol(), ec);
-  if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-  if (!ec) acceptor.bind(endpoint, ec);
-  if (!ec) acceptor.listen(boost::asio::socket_base::max_listen_connections, ec);
-  if (ec) {
-    acceptor.close(ec);
-    why = "cannot listen on port " + std::to_string(port) + " again: " + ec.message();
-    return false;
-  }
-  protocolOf(*this).accept();
+  if (transport->listening()) return true;
+  if (!transport->listenAgain(why)) return false;
   log("started again on port %d", port);
   return true;
 }
@@ -123,7 +110,7 @@ bool GameServer::State::setListening(bool on, std::string& why) {
 Json::Value GameServer::State::describe() {
   Json::Value v(Json::objectValue);
   v["port"] = port;
-  v["listening"] = acceptor.is_open();
+  v["listening"] = transport->listening();
   v["maintenance"] = faults.maintenance;
   v["seed"] = static_cast<Json::UInt>(dealer.seed());
   v["roundsCompleted"] = static_cast<Json::Int64>(roundsCompleted);

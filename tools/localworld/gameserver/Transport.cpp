@@ -36,15 +36,38 @@ int Transport::listen(const std::string& host, int port) {
     throw std::runtime_error("game server cannot listen on " + host + ":" + std::to_string(port) + ": " +
                              ec.message());
   accept();
-  return acceptor_.local_endpoint().port();
+  host_ = host;
+  port_ = acceptor_.local_endpoint().port();
+  return port_;
 }
 
-void Transport::stop() {
+void Transport::stop() { closeAll("server stopping"); }
+
+void Transport::closeAll(const char* why) {
   boost::system::error_code ignored;
   acceptor_.close(ignored);
   acceptRetry_.cancel();
   auto sessions = sessions_;
-  for (auto& session : sessions) close(session, "server stopping");
+  for (auto& session : sessions) close(session, why);
+}
+
+bool Transport::listenAgain(std::string& why) {
+  if (acceptor_.is_open()) return true;
+  tcp::endpoint endpoint(boost::asio::ip::make_address(host_), static_cast<unsigned short>(port_));
+  boost::system::error_code ec;
+  acceptor_.open(endpoint.protocol(), ec);
+  if (!ec) acceptor_.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) acceptor_.bind(endpoint, ec);
+  if (!ec) acceptor_.listen(boost::asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    boost::system::error_code ignored;
+    acceptor_.close(ignored);
+    why = "cannot listen on port " + std::to_string(port_) + " again: " + ec.message();
+    return false;
+  }
+  acceptDelayMs_ = 0;
+  accept();
+  return true;
 }
 
 void Transport::accept() {

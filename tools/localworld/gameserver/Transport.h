@@ -70,6 +70,12 @@ class Transport {
   int listen(const std::string& host, int port);
   // Stops accepting and closes every session.
   void stop();
+  // Stops accepting and closes every session, logging why; listenAgain()
+  // accepts on the same address and port again (false with why when the
+  // port cannot be had again).
+  void closeAll(const char* why);
+  bool listenAgain(std::string& why);
+  bool listening() const { return acceptor_.is_open(); }
 
   // Closes the session (once; later calls do nothing), logging why.
   void close(const SessionPtr& session, const char* why);
@@ -104,6 +110,8 @@ class Transport {
   boost::asio::steady_timer acceptRetry_;
   int acceptDelayMs_ = 0;  // the next wait after a failed accept; 0 after a success
   std::set<SessionPtr> sessions_;
+  std::string host_;  // where listen() bound, for listenAgain()
+  int port_ = 0;
 };
 
 }  // namespace localworld::game

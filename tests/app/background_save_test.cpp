@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "FramePump.h"
 #include "LocalWorld.h"
 #include "TestSupport.h"
 #include "TimerTestSupport.h"
@@ -79,7 +80,7 @@ class BackgroundSave : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000));
-    frame();
+    testsupport::deliver();
     app_->release();
     stub()->ResetForTesting();
     quandor::QNDNotificationCenter::sharedNotificationCenter()->removeObserver(
@@ -88,7 +89,7 @@ class BackgroundSave : public ::testing::Test {
     ZPUserDataManager::GetInstance()->setZPUserObject(nullptr);
     record_->release();
     zephrin::ZPGameDataManager::GetInstance()->setGameData(nullptr);
-    frame();
+    testsupport::deliver();
     world_.reset();
     quandor::QNDUserDefaults::discardForTesting();
     quandor::QNDFileSaverAdapter::ForgetDocumentsPath();
@@ -99,20 +100,8 @@ class BackgroundSave : public ::testing::Test {
     shell::JavaRegistry::add(quandor::ZPGenericUtils::kJavaClass, method, "()Ljava/lang/String;",
                              [value](const shell::JavaArgs&) { return shell::JavaValue(value); });
   }
-  static void frame() {
-    quandor::QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications();
-    engine::AutoreleasePool::instance().drain();
-  }
   static bool idle() {
     return quandor::QNDDataConnectionContainer::sharedQNDDataConnections()->GetConnectionCount() == 0;
-  }
-  static bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
-    for (int waited = 0; waited < timeoutMs; waited += 2) {
-      frame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
   }
   int recordSaves() {
     int n = 0;
@@ -123,8 +112,8 @@ class BackgroundSave : public ::testing::Test {
   void backgroundAndBack() {
     app_->OnEnterBackground();
     app_->OnEnterForeground();
-    pumpUntil([] { return false; }, 300);
-    ASSERT_TRUE(pumpUntil(idle));
+    testsupport::pumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(testsupport::pumpUntil(idle));
   }
 
   testsupport::TempDir dir_;
@@ -136,7 +125,7 @@ class BackgroundSave : public ::testing::Test {
 
 TEST_F(BackgroundSave, TheRecordGoesToTheBackendOnceLoadingHasCompletedAndNotBefore) {
   stub()->BasicLoadingSequences();
-  ASSERT_TRUE(pumpUntil([&] { return bar_->last == "1" && idle(); }));
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return bar_->last == "1" && idle(); }));
   ASSERT_TRUE(record_->getDefaultsApplied()) << "the record is loaded";
   ASSERT_FALSE(stub()->GetGameLoadingCompleted());
   // A change, with the 8-second window long over.

@@ -31,7 +31,7 @@ namespace http = testsupport::http;
 namespace {
 
 // Records what the downloader reports, and on which thread.
-class Recorder : public quandor::RemoteDownloaderResponse {
+class ResponseLog : public quandor::RemoteDownloaderResponse {
  public:
   void DownloadCompleted(const std::string& path) override { note("completed", path); }
   void DownloadFailed(const std::string& path) override { note("failed", path); }
@@ -91,7 +91,7 @@ struct Live {
     EXPECT_TRUE(watcher.waitFor(kWorkerEnded));
     if (downloader) downloader->release();
   }
-  Recorder recorder;
+  ResponseLog recorder;
   testsupport::NotificationRecorder watcher{kWorkerEnded};
   RemoteDownloader* downloader;
 };

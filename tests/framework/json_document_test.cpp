@@ -40,7 +40,7 @@ void expectThrow(F f, const std::string& message) {
 }
 
 // Records what a traversal calls, optionally refusing to go on at one scalar.
-class Recorder : public Visitor {
+class VisitLog : public Visitor {
  public:
   std::vector<std::string> events;
   std::string stopAt;
@@ -313,13 +313,13 @@ TEST(QNDJsonDocument, CloneIsDeepAndUnlinked) {
 TEST(QNDJsonDocument, TraversalVisitsInDocumentOrder) {
   Root root;
   root.parse(R"({"a":[1,"s"],"b":true,"c":null})");
-  Recorder all;
+  VisitLog all;
   EXPECT_TRUE(root.traverse(all));
   EXPECT_EQ(all.events, (std::vector<std::string>{"enter 1", "enter 2", "number 1", "string s", "exit 2",
                                                   "true", "null", "exit 1"}));
 
   root.parse("[1,2,3]");
-  Recorder stopping;
+  VisitLog stopping;
   stopping.stopAt = "number 2";
   EXPECT_FALSE(root.traverse(stopping));
   EXPECT_EQ(stopping.events, (std::vector<std::string>{"enter 2", "number 1", "number 2", "exit 2"}));

@@ -31,7 +31,7 @@ using testsupport::PeerScript;
 namespace http = testsupport::http;
 
 // Records every callback with a printable form of its object.
-class Recorder : public engine::Object {
+class CallbackTarget : public engine::Object {
  public:
   struct Call {
     bool success;
@@ -60,7 +60,7 @@ class JsonRpcClientTest : public ::testing::Test {
     engine::markMainThread();
     HttpClient::timeoutTimer = HttpClient::kBaseTimeout;
     HttpClient::timeOutCountInASession = 0;
-    target = new Recorder();
+    target = new CallbackTarget();
   }
   void TearDown() override {
     EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(20000)) << "a request thread outlived its test";
@@ -74,11 +74,11 @@ class JsonRpcClientTest : public ::testing::Test {
 
   template <class... Args>
   void call(const std::string& url, const char* method, const Args&... args) {
-    JSONRPCClient::CallServerURLWithParams(url, target, ENGINE_OBJECT_HANDLER(Recorder::onSuccess), target,
-                                           ENGINE_OBJECT_HANDLER(Recorder::onFailure), method, args...);
+    JSONRPCClient::CallServerURLWithParams(url, target, ENGINE_OBJECT_HANDLER(CallbackTarget::onSuccess), target,
+                                           ENGINE_OBJECT_HANDLER(CallbackTarget::onFailure), method, args...);
   }
   // Calls and waits for the one callback; returns it.
-  Recorder::Call callAndWait(const std::string& url, std::vector<std::string> args = {"__null__"},
+  CallbackTarget::Call callAndWait(const std::string& url, std::vector<std::string> args = {"__null__"},
                              int waitMs = 20000) {
     const std::size_t before = target->calls.size();
     callWithArgs(url, "Test.method", args);
@@ -86,7 +86,7 @@ class JsonRpcClientTest : public ::testing::Test {
     EXPECT_TRUE(Json::Rpc::Thread::WaitUntilNoneRunning(waitMs));
     testsupport::pumpFor(20);  // a second callback would show up here
     EXPECT_EQ(target->calls.size(), before + 1) << "exactly one callback per call";
-    return target->calls.size() > before ? target->calls[before] : Recorder::Call{false, "<none>"};
+    return target->calls.size() > before ? target->calls[before] : CallbackTarget::Call{false, "<none>"};
   }
   void callWithArgs(const std::string& url, const char* method, const std::vector<std::string>& a) {
     // Up to six arguments, as the game's callers pass them.
@@ -95,7 +95,7 @@ class JsonRpcClientTest : public ::testing::Test {
          "__null__");
   }
 
-  Recorder* target = nullptr;
+  CallbackTarget* target = nullptr;
 };
 
 std::string ok(const std::string& body) { return http::response(200, body); }
@@ -146,16 +146,16 @@ TEST_F(JsonRpcClientTest, ServerUrlIsTheClientsAndHashedArgumentsAreSigned) {
   LoopbackPeer peer(PeerScript::http(200, "{\"result\":1}"));
   JSONRPCClient::SetURL(peer.url("/jsonrpc/v1/"));
   EXPECT_EQ(JSONRPCClient::sharedJSONRPCClient()->getServerURL(), peer.url("/jsonrpc/v1/"));
-  JSONRPCClient::CallServerMethodWithParams(target, ENGINE_OBJECT_HANDLER(Recorder::onSuccess), target,
-                                            ENGINE_OBJECT_HANDLER(Recorder::onFailure), "User.getData",
+  JSONRPCClient::CallServerMethodWithParams(target, ENGINE_OBJECT_HANDLER(CallbackTarget::onSuccess), target,
+                                            ENGINE_OBJECT_HANDLER(CallbackTarget::onFailure), "User.getData",
                                             std::string("abc"), "12", "__null__");
   ASSERT_TRUE(testsupport::pumpUntil([&] { return target->calls.size() == 1; }));
   EXPECT_EQ(peer.requests()[0].body,
             "{\"id\":1,\"jsonrpc\":\"2.0\",\"method\":\"User.getData\",\"params\":[\"abc\",12,null]}\n");
 
   // Only JSON texts (object, array, string, null) are signed.
-  JSONRPCClient::CallServerMethodWithHashing(target, ENGINE_OBJECT_HANDLER(Recorder::onSuccess), target,
-                                             ENGINE_OBJECT_HANDLER(Recorder::onFailure), "k", 3,
+  JSONRPCClient::CallServerMethodWithHashing(target, ENGINE_OBJECT_HANDLER(CallbackTarget::onSuccess), target,
+                                             ENGINE_OBJECT_HANDLER(CallbackTarget::onFailure), "k", 3,
                                              "User.setData", "{\"a\":1}", "5", "__null__");
   ASSERT_TRUE(testsupport::pumpUntil([&] { return target->calls.size() == 2; }));
   // md5("{\"a\":1}|3|k")
@@ -225,7 +225,7 @@ TEST_F(JsonRpcClientTest, EachReplyGivesExactlyOneCallback) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LoopbackPeer peer(c.script);
-    const Recorder::Call got = callAndWait(peer.url("/jsonrpc/v1/"));
+    const CallbackTarget::Call got = callAndWait(peer.url("/jsonrpc/v1/"));
     EXPECT_EQ(got.success, c.success);
     EXPECT_EQ(got.object.size(), c.object.size());
     if (c.object.size() < 200)
@@ -262,10 +262,10 @@ TEST_F(JsonRpcClientTest, TransportFailuresBeforeAnyReply) {
 
 TEST_F(JsonRpcClientTest, MethodInFlightIsDroppedWithNeitherCallback) {
   LoopbackPeer peer(PeerScript().delayMs(200).send(ok("{\"result\":\"first\"}")));
-  auto* second = new Recorder();
+  auto* second = new CallbackTarget();
   call(peer.url(), "User.getData", "1", "__null__");
-  JSONRPCClient::CallServerURLWithParams(peer.url(), second, ENGINE_OBJECT_HANDLER(Recorder::onSuccess),
-                                         second, ENGINE_OBJECT_HANDLER(Recorder::onFailure), "User.getData",
+  JSONRPCClient::CallServerURLWithParams(peer.url(), second, ENGINE_OBJECT_HANDLER(CallbackTarget::onSuccess),
+                                         second, ENGINE_OBJECT_HANDLER(CallbackTarget::onFailure), "User.getData",
                                          "2", "__null__");
   EXPECT_TRUE(quandor::QNDDataConnectionContainer::sharedQNDDataConnections()->CheckCurrentQNDDataConnections(
       "User.getData"));
@@ -308,7 +308,7 @@ TEST_F(JsonRpcClientTest, CallingAgainFromTheSuccessCallbackSendsANewRequest) {
 }
 
 // A target whose owner lets go while its call is in flight.
-struct MortalTarget : Recorder {
+struct MortalTarget : CallbackTarget {
   explicit MortalTarget(int* deathCount) : deaths(deathCount) {}
   ~MortalTarget() override { ++*deaths; }
   int* deaths;
@@ -320,8 +320,8 @@ TEST_F(JsonRpcClientTest, TargetReleasedByItsOwnerLivesUntilItsReply) {
   auto* mortal = new MortalTarget(&deaths);
   bool called = false;
   mortal->afterSuccess = [&] { called = true; };
-  JSONRPCClient::CallServerURLWithParams(peer.url(), mortal, ENGINE_OBJECT_HANDLER(Recorder::onSuccess),
-                                         mortal, ENGINE_OBJECT_HANDLER(Recorder::onFailure), "Popup.fetch",
+  JSONRPCClient::CallServerURLWithParams(peer.url(), mortal, ENGINE_OBJECT_HANDLER(CallbackTarget::onSuccess),
+                                         mortal, ENGINE_OBJECT_HANDLER(CallbackTarget::onFailure), "Popup.fetch",
                                          "__null__");
   mortal->release();  // the popup closes
   EXPECT_EQ(deaths, 0);
@@ -377,7 +377,7 @@ PeerScript trickle(int chunks) {
 TEST_F(JsonRpcClientTest, TrickleExtendsTheTimeOutUpToTheCap) {
   quandor::QNDCurl::SetSecondLengthMs(kTrickleSecondMs);
   LoopbackPeer slowButSteady(trickle(4));  // 120 s in all: beyond 45, within 180
-  const Recorder::Call got = callAndWait(slowButSteady.url());
+  const CallbackTarget::Call got = callAndWait(slowButSteady.url());
   EXPECT_TRUE(got.success);
   EXPECT_EQ(got.object, "xxxx");
 

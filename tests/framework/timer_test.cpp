@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FramePump.h"
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -33,7 +35,7 @@ class TimerEnvironment : public ::testing::Environment {
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TimerEnvironment);
 
-void deliver() { quandor::QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications(); }
+using testsupport::deliver;
 
 // Waits until the timer thread has completed two more turns of its loop, so at
 // least one whole turn began after the call.

@@ -1,6 +1,8 @@
 // test-labels: gl
 #include <gtest/gtest.h>
 
+#include "FramePump.h"
+
 #include "HudTestSupport.h"
 #include "engine/Director.h"
 #include "framework/QNDBMFontLabel.h"
@@ -15,7 +17,7 @@ using namespace hudtest;
 
 namespace {
 
-void deliver() { quandor::QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications(); }
+using testsupport::deliver;
 
 std::string coins(long n) { return gvb::GameUtil::GetInstance()->CoinFormatter(n); }
 

@@ -5,6 +5,8 @@
 // music volume and frames.
 #include <gtest/gtest.h>
 
+#include "FramePump.h"
+
 #include <string>
 #include <vector>
 
@@ -31,7 +33,7 @@ using Strings = std::vector<std::string>;
 
 Strings audioCalls() { return engine::AudioEngine::instance().recording()->callTexts(); }
 
-void deliver() { quandor::QNDNotificationCenter::sharedNotificationCenter()->ProcessFiredNotifications(); }
+using testsupport::deliver;
 
 class SessionWidgets : public ScreenTest {
  protected:

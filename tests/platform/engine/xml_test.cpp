@@ -9,7 +9,7 @@
 namespace {
 
 // Writes every event as one line: "<name a=v ...>", "</name>", "text:...".
-struct Recorder : engine::XmlDelegate {
+struct ParseLog : engine::XmlDelegate {
   std::vector<std::string> events;
   void startElement(const std::string& name, const engine::XmlAttributes& attrs) override {
     std::string e = "<" + name;
@@ -31,7 +31,7 @@ TEST(XmlParser, ReportsEventsInDocumentOrder) {
       "  <note>caf\xC3\xA9 &amp; &lt;tea&gt; <![CDATA[<raw>]]></note>\n"
       "</Motion>\n";
   engine::XmlParser parser;
-  Recorder r;
+  ParseLog r;
   ASSERT_TRUE(parser.parseBuffer(doc, r)) << parser.error();
   const std::vector<std::string> expected = {
       "<Motion duration=12>",
@@ -90,7 +90,7 @@ TEST(XmlParser, MalformedDocumentsFailWithTheirLine) {
   for (const auto& c : cases) {
     testsupport::LogCapture logs;
     engine::XmlParser parser;
-    Recorder r;
+    ParseLog r;
     EXPECT_FALSE(parser.parseBuffer(c.doc, r)) << c.what;
     EXPECT_EQ(parser.errorLine(), c.line) << c.what << ": " << parser.error();
     EXPECT_GT(parser.errorColumn(), 0) << c.what;
@@ -110,7 +110,7 @@ TEST(XmlParser, ParsesFilesAcrossReadChunks) {
   big[100001] = '\xA9';
   ASSERT_TRUE(testsupport::writeFile(dir.file("big.xml"), "<r a=\"1\">" + big + "</r>"));
   engine::XmlParser parser;
-  Recorder r;
+  ParseLog r;
   {
     testsupport::LogCapture quiet;
     EXPECT_FALSE(parser.parseBuffer("<x>", r));
@@ -125,7 +125,7 @@ TEST(XmlParser, ParsesFilesAcrossReadChunks) {
 TEST(XmlParser, MissingFileIsLoggedWithoutAPosition) {
   testsupport::LogCapture logs;
   engine::XmlParser parser;
-  Recorder r;
+  ParseLog r;
   EXPECT_FALSE(parser.parseFile("/nonexistent/motion.xml", r));
   EXPECT_EQ(parser.errorLine(), 0);
   EXPECT_NE(parser.error().find("cannot open"), std::string::npos);
@@ -163,7 +163,7 @@ TEST(XmlParser, NeverReadsExternalEntities) {
   const std::string doc =
       "<!DOCTYPE r [<!ENTITY e SYSTEM \"file://" + dir.file("secret.txt") + "\">]>\n<r>before &e; after</r>";
   engine::XmlParser parser;
-  Recorder r;
+  ParseLog r;
   parser.parseBuffer(doc, r);  // accepted or refused; either way nothing is read
   for (const auto& e : r.events) EXPECT_EQ(e.find("SECRET"), std::string::npos) << e;
 }
@@ -180,7 +180,7 @@ TEST(XmlParser, EntityExpansionBombIsRefused) {
   doc += "]><r>&k;</r>";
   testsupport::LogCapture logs;
   engine::XmlParser parser;
-  Recorder r;
+  ParseLog r;
   EXPECT_FALSE(parser.parseBuffer(doc, r));
   EXPECT_FALSE(parser.error().empty());
 }

@@ -34,9 +34,9 @@ constexpr EventType kAllTypes[] = {
 };
 
 // Records every event a client delivers, with the delivering thread.
-class Recorder {
+class ClientEventLog {
  public:
-  explicit Recorder(Client& c) {
+  explicit ClientEventLog(Client& c) {
     for (EventType t : kAllTypes) {
       c.AddEventListener(t, [this](const EventPtr& ev) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -130,7 +130,7 @@ void answerLikeAGameServer(ScriptedServer& s, ScriptedServer::Conn& c, const cod
 struct Connected {
   ScriptedServer server;
   ClientPtr client = Client::Create();
-  std::unique_ptr<Recorder> rec = std::make_unique<Recorder>(*client);
+  std::unique_ptr<ClientEventLog> rec = std::make_unique<ClientEventLog>(*client);
 
   Connected() {
     server.setScript(answerLikeAGameServer);
@@ -156,7 +156,7 @@ TEST(MultiplayerClient, ConnectLoginJoinAndExtensionRequestRoundTrip) {
   ScriptedServer server;
   server.setScript(answerLikeAGameServer);
   ClientPtr client = Client::Create();
-  Recorder rec(*client);
+  ClientEventLog rec(*client);
   EXPECT_FALSE(client->IsConnected());
   client->Connect("127.0.0.1", server.port());
 
@@ -359,7 +359,7 @@ TEST(MultiplayerClient, RequestsFromSeveralThreadsArriveWholeAndInOrder) {
 TEST(MultiplayerClient, SwitchingThreadSafeModeOffDeliversWhatWaits) {
   ScriptedServer server;
   ClientPtr client = Client::Create();
-  Recorder rec(*client);
+  ClientEventLog rec(*client);
   client->Connect("127.0.0.1", server.port());
   ASSERT_TRUE(pollUntil([] {}, [&] { return client->IsConnected(); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -409,7 +409,7 @@ TEST(MultiplayerClient, DroppedSocketGivesConnectionLost) {
 
 TEST(MultiplayerClient, RefusedConnectionReportsFailure) {
   ClientPtr client = Client::Create();
-  Recorder rec(*client);
+  ClientEventLog rec(*client);
   testsupport::LogCapture log;
   client->Connect("127.0.0.1", freePort());
   ASSERT_TRUE(
@@ -501,7 +501,7 @@ TEST(MultiplayerClient, ListenerReplacingTheClientDuringDispatchIsSafe) {
   EXPECT_EQ(lateListenerCalls, 0);
   EXPECT_TRUE(old.expired()) << "the old client goes away once its delivery ends";
   // The new client works.
-  Recorder rec(*holder);
+  ClientEventLog rec(*holder);
   ASSERT_TRUE(
       pollUntil([&] { holder->ProcessEvents(); }, [&] { return rec.count(EventType::CONNECTION) == 1; }));
   EXPECT_TRUE(rec.last(EventType::CONNECTION)->GetBool("success"));
@@ -578,7 +578,7 @@ TEST(MultiplayerClient, ConnectAndDisconnectRules) {
   EXPECT_EQ(t.rec->count(EventType::CONNECTION_LOST), 1u);
 
   // Disconnecting while the connection is being made reports a failed CONNECTION.
-  Recorder rec(*fresh);
+  ClientEventLog rec(*fresh);
   fresh->Connect("127.0.0.1", t.server.port());
   fresh->Disconnect();
   ASSERT_TRUE(

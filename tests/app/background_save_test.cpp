@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "FramePump.h"
+#include "LoadingRoadSupport.h"
 #include "LocalWorld.h"
 #include "TestSupport.h"
 #include "TimerTestSupport.h"
@@ -55,12 +56,7 @@ class BackgroundSave : public ::testing::Test {
     shell::useJavaRegistry();
     shell::JavaRegistry::clear();
     ASSERT_TRUE(shell::registerDesktopFileSaver(dir_.path() + "/files/"));
-    for (const char* method : {"GetPlatform", "GetVersionName", "GetGameVersion"}) device(method, "1.10");
-    device("GetDeviceIdentifier", "vendor-1");
-    device("GetAdvertisingIdentifier", "ad-1");
-    device("GetPushRegistrationID", "");
-    shell::JavaRegistry::add(quandor::ZPGenericUtils::kJavaClass, "IsConnectedToNetwork", "()Z",
-                             [](const shell::JavaArgs&) { return shell::JavaValue(true); });
+    testsupport::setTestDeviceFacts([] { return true; });
     quandor::QNDFileSaverAdapter::ForgetDocumentsPath();
     quandor::QNDUserDefaults::discardForTesting();
     quandor::QNDUserDefaults::standardUserDefaults()->setString("dev-1", "deviceId");
@@ -96,10 +92,6 @@ class BackgroundSave : public ::testing::Test {
     shell::JavaRegistry::clear();
   }
   static ZPLoadingStub* stub() { return ZPLoadingStub::GetInstance(); }
-  static void device(const char* method, const std::string& value) {
-    shell::JavaRegistry::add(quandor::ZPGenericUtils::kJavaClass, method, "()Ljava/lang/String;",
-                             [value](const shell::JavaArgs&) { return shell::JavaValue(value); });
-  }
   static bool idle() {
     return quandor::QNDDataConnectionContainer::sharedQNDDataConnections()->GetConnectionCount() == 0;
   }

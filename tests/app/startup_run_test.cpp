@@ -23,6 +23,7 @@
 
 #include "HostRunner.h"
 #include "LocalWorld.h"
+#include "LoadingRoadSupport.h"
 #include "TestSupport.h"
 #include "engine/Image.h"
 
@@ -53,16 +54,7 @@ HostRun runHost(testsupport::LocalWorld& world, const std::string& script, long 
   return run;
 }
 
-std::vector<std::string> oneLoad() {
-  std::vector<std::string> out;
-  for (int k = 1; k <= 18; ++k) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(1.0f - (20.0f - k) / 19.0f));
-    out.push_back(text);
-  }
-  out.push_back("1");
-  return out;
-}
+std::vector<std::string> oneLoad() { return testsupport::oneLoadProgress(); }
 
 std::vector<std::string> methods(testsupport::LocalWorld& world) {
   std::vector<std::string> out;

@@ -2,19 +2,15 @@
 // a changed text would be a notification its old observers no longer hear.
 #include <gtest/gtest.h>
 
-#include <set>
+#include "PinnedNames.h"
+
 #include <string>
 
 #include "framework/FrameworkNotifications.h"
 
 namespace {
 
-struct Name {
-  const char* constant;
-  const char* text;
-};
-
-const Name kNames[] = {
+const std::vector<testsupport::PinnedName> kNames = {
     {quandor::FrameworkNotifications::kBackButton, "QNDScreenManager::HandleBackButtonNotification"},
     {quandor::FrameworkNotifications::kHomeButton, "QNDScreenManager::HandleHomeButtonNotification"},
     {quandor::FrameworkNotifications::kKeyboardDetached, "KEY_BOARD_DETACHED"},
@@ -27,12 +23,7 @@ const Name kNames[] = {
 };
 
 TEST(NotificationNames, FrameworkTextsAreFixed) {
-  std::set<std::string> seen;
-  for (const Name& n : kNames) {
-    SCOPED_TRACE(n.text);
-    EXPECT_STREQ(n.constant, n.text);
-    EXPECT_TRUE(seen.insert(n.constant).second) << "two constants share a text";
-  }
+  testsupport::expectPinnedNames(kNames);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // a changed text would be a notification its old observers no longer hear.
 #include <gtest/gtest.h>
 
-#include <set>
+#include "PinnedNames.h"
+
 #include <string>
 
 #include "game/rooms/RoomNotifications.h"
@@ -13,12 +14,7 @@
 
 namespace {
 
-struct Name {
-  const char* constant;
-  const char* text;
-};
-
-const Name kNames[] = {
+const std::vector<testsupport::PinnedName> kNames = {
     {gvb::RoomNotifications::kInitCompleted, "BingoMachinesEvents::InitCompleted"},
     {gvb::RoomNotifications::kInitFailed, "BingoMachinesEvents::InitFailed"},
     {gvb::RoomNotifications::kDownloadCompleted, "BingoMachinesEvents::BingoMachinesDownloadCompleted"},
@@ -74,12 +70,7 @@ const Name kNames[] = {
 };
 
 TEST(NotificationNames, GameTextsAreFixed) {
-  std::set<std::string> seen;
-  for (const Name& n : kNames) {
-    SCOPED_TRACE(n.text);
-    EXPECT_STREQ(n.constant, n.text);
-    EXPECT_TRUE(seen.insert(n.constant).second) << "two constants share a text";
-  }
+  testsupport::expectPinnedNames(kNames);
 }
 
 }  // namespace

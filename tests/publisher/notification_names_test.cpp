@@ -2,7 +2,8 @@
 // a changed text would be a notification its old observers no longer hear.
 #include <gtest/gtest.h>
 
-#include <set>
+#include "PinnedNames.h"
+
 #include <string>
 
 #include "publisher/errors/ErrorTrackerNotifications.h"
@@ -12,12 +13,7 @@
 
 namespace {
 
-struct Name {
-  const char* constant;
-  const char* text;
-};
-
-const Name kNames[] = {
+const std::vector<testsupport::PinnedName> kNames = {
     {zephrin::ErrorTrackerNotifications::kAddToQueue, "ZPInhouseErrorEvents::AddToQueue"},
     {zephrin::ErrorTrackerNotifications::kCallErrorTracking, "ZPInhouseErrorEvents::CallErrorTracking"},
     {zephrin::ErrorTrackerNotifications::kErrorTrackingCalled, "ZPInhouseErrorEvents::ErrorTrackingCalled"},
@@ -49,12 +45,7 @@ const Name kNames[] = {
 };
 
 TEST(NotificationNames, PublisherTextsAreFixed) {
-  std::set<std::string> seen;
-  for (const Name& n : kNames) {
-    SCOPED_TRACE(n.text);
-    EXPECT_STREQ(n.constant, n.text);
-    EXPECT_TRUE(seen.insert(n.constant).second) << "two constants share a text";
-  }
+  testsupport::expectPinnedNames(kNames);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "LocalWorld.h"
+#include "LoadingRoadSupport.h"
 #include "TestSupport.h"
 #include "TimerTestSupport.h"
 #include "engine/Engine.h"
@@ -50,17 +51,7 @@ using quandor::ZPSequenceController;
 using zephrin::ZPLoadingStub;
 using zephrin::ZPUserDataManager;
 
-// The bar's texts of one uninterrupted load.
-std::vector<std::string> expectedProgress() {
-  std::vector<std::string> out;
-  for (int k = 1; k <= 18; ++k) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(1.0f - (20.0f - k) / 19.0f));
-    out.push_back(text);
-  }
-  out.push_back("1");
-  return out;
-}
+using testsupport::oneLoadProgress;
 
 class LoadingRoad : public ::testing::Test {
  protected:
@@ -70,12 +61,7 @@ class LoadingRoad : public ::testing::Test {
     shell::useJavaRegistry();
     shell::JavaRegistry::clear();
     ASSERT_TRUE(shell::registerDesktopFileSaver(dir_.path() + "/files/"));
-    for (const char* method : {"GetPlatform", "GetVersionName", "GetGameVersion"}) device(method, "1.10");
-    device("GetDeviceIdentifier", "vendor-1");
-    device("GetAdvertisingIdentifier", "ad-1");
-    device("GetPushRegistrationID", "");
-    shell::JavaRegistry::add(quandor::ZPGenericUtils::kJavaClass, "IsConnectedToNetwork", "()Z",
-                             [this](const shell::JavaArgs&) { return shell::JavaValue(online_); });
+    testsupport::setTestDeviceFacts([this] { return online_; });
     quandor::QNDFileSaverAdapter::ForgetDocumentsPath();
     QNDUserDefaults::discardForTesting();
     QNDUserDefaults::standardUserDefaults()->setString("dev-1", "deviceId");
@@ -107,10 +93,6 @@ class LoadingRoad : public ::testing::Test {
   }
   static ZPLoadingStub* stub() { return ZPLoadingStub::GetInstance(); }
   static ZPUserDataManager* manager() { return ZPUserDataManager::GetInstance(); }
-  static void device(const char* method, const std::string& value) {
-    shell::JavaRegistry::add(quandor::ZPGenericUtils::kJavaClass, method, "()Ljava/lang/String;",
-                             [value](const shell::JavaArgs&) { return shell::JavaValue(value); });
-  }
   static bool idle() {
     return quandor::QNDDataConnectionContainer::sharedQNDDataConnections()->GetConnectionCount() == 0;
   }
@@ -132,7 +114,7 @@ class LoadingRoad : public ::testing::Test {
 TEST_F(LoadingRoad, OneLoadPostsEachStepsProgressInOrderAndCallsEachMethodOnce) {
   stub()->BasicLoadingSequences();
   ASSERT_TRUE(testsupport::pumpUntil([&] { return roadEnded(); })) << bar_->count() << " posts";
-  EXPECT_EQ(bar_->texts(), expectedProgress());
+  EXPECT_EQ(bar_->texts(), oneLoadProgress());
   EXPECT_EQ(bar_->texts()[1], "0.0526316");
   EXPECT_EQ(bar_->texts()[17], "0.894737");
   // No push registration id: no "User.setApnsKey". A new player's record
@@ -180,7 +162,7 @@ TEST_F(LoadingRoad, OfflineAtTheFirstCheckWaitsUntilTheCheckRunsAgain) {
   delete new gvb::RetryToUpdateProcessPopup();
   EXPECT_FALSE(stub()->GetNoNetwork());
   ASSERT_TRUE(testsupport::pumpUntil([&] { return roadEnded(); }));
-  EXPECT_EQ(bar_->texts(), expectedProgress());
+  EXPECT_EQ(bar_->texts(), oneLoadProgress());
   EXPECT_TRUE(retry_->texts().empty());
 }
 
@@ -199,10 +181,10 @@ TEST_F(LoadingRoad, OfflineAtACheckTheRoadResumesWhenTheWatchSeesTheNetworkRetur
   testsupport::deliver();  // the return announcement
   EXPECT_FALSE(stub()->GetNoNetwork());
   ASSERT_TRUE(testsupport::pumpUntil([&] { return roadEnded(); }));
-  EXPECT_EQ(bar_->texts(), expectedProgress());
+  EXPECT_EQ(bar_->texts(), oneLoadProgress());
   delete new gvb::RetryToUpdateProcessPopup();
   testsupport::pumpFor(100);
-  EXPECT_EQ(bar_->texts(), expectedProgress());
+  EXPECT_EQ(bar_->texts(), oneLoadProgress());
   EXPECT_TRUE(retry_->texts().empty());
   const std::vector<std::string> methods = worldMethods();
   EXPECT_EQ(std::count(methods.begin(), methods.end(), "User.getGameId"), 1);
@@ -222,7 +204,7 @@ TEST_F(LoadingRoad, OfflineAtACheckTheRoadResumesOnItsOwnWhenTheNetworkReturns) 
   ASSERT_TRUE(testsupport::pumpUntil([&] { return !bar_->texts().empty(); }, 5000));
   EXPECT_FALSE(stub()->GetNoNetwork());
   ASSERT_TRUE(testsupport::pumpUntil([&] { return roadEnded(); }));
-  EXPECT_EQ(bar_->texts(), expectedProgress());
+  EXPECT_EQ(bar_->texts(), oneLoadProgress());
   EXPECT_TRUE(retry_->texts().empty());
 }
 
@@ -244,7 +226,7 @@ TEST_F(LoadingRoad, AMethodFailingThreeTimesAsksForARetryAndTryAgainGoesOn) {
   EXPECT_TRUE(popup->IsExitRequested());
   popup->release();
   ASSERT_TRUE(testsupport::pumpUntil([&] { return roadEnded(); }));
-  EXPECT_EQ(bar_->texts(), expectedProgress());
+  EXPECT_EQ(bar_->texts(), oneLoadProgress());
   EXPECT_EQ(retry_->count(), 1u);
 }
 
@@ -259,7 +241,7 @@ TEST_F(LoadingRoad, RegisteringAgainWhileALoadRunsLeavesOneQueue) {
   // The first load's early posts, then one whole load.
   const std::vector<std::string> posts = bar_->texts();
   std::vector<std::string> tail(posts.end() - 19, posts.end());
-  EXPECT_EQ(tail, expectedProgress());
+  EXPECT_EQ(tail, oneLoadProgress());
   EXPECT_LE(bar_->count(), 19u + 2u);
   EXPECT_FALSE(ZPSequenceController::GetInstance()->HaveSequence(ZPLoadingStub::kBasicLoading));
   std::size_t dataCalls = 0;

@@ -128,7 +128,6 @@ quandor::QNDBasicObject* CardSelectionScreen::CreateCustomObject(const std::stri
       button->SetScaleFromCenter(0);
       AddToInteractiveList(button);
       addDisplayChild(button);
-      button->release();  // the display and interactive lists hold it
       cardButtons_[i] = button;
       return button;
     }
@@ -145,7 +144,6 @@ quandor::QNDBasicObject* CardSelectionScreen::CreateCustomObject(const std::stri
       label->SetOrigin(at);
       label->SetColorRGB(255, 255, 255);
       addDisplayChild(label);
-      label->release();
       priceLabels_[i] = label;
       return label;
     }

@@ -82,7 +82,6 @@ quandor::QNDBMFontLabel* WaitingRoomView::makeLabel(const std::string& font, con
   label->SetOrigin(engine::Point(x, y));
   label->SetColorRGB(255, 255, 255);
   addDisplayChild(label);
-  label->release();  // the display list holds it
   return label;
 }
 
@@ -130,7 +129,6 @@ quandor::QNDBasicObject* WaitingRoomView::CreateCustomObject(const std::string& 
     object->SetTexture(quandor::QNDTextureCache::GetTextureWithName(object->GetTextureName()));
     object->SetObjectName(frameName);
     addDisplayChild(object);
-    object->release();
     return object;
   }
   return nullptr;

@@ -21,3 +21,9 @@ if(TARGET app_game_layer_frame_test)
   endif()
   target_link_libraries(app_game_layer_frame_test PRIVATE PkgConfig::HTTPLIB)
 endif()
+
+# Card selection and the waiting room run the host against the local world.
+if(TARGET app_card_selection_run_test)
+  target_compile_definitions(app_card_selection_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
+  add_dependencies(app_card_selection_run_test harlowtide-desktop qnd_app_package localworld)
+endif()

@@ -17,6 +17,7 @@
 #include "framework/TweenValue.h"
 #include "framework/Tweener.h"
 #include "framework/ZPGenericUtils.h"
+#include "game/cards/CardSelectionScreen.h"
 #include "game/lobby/LobbyNotifications.h"
 #include "game/lobby/RoomButton.h"
 #include "game/lobby/VacationLobby.h"
@@ -52,9 +53,9 @@ int playerLevel() {
 }  // namespace
 
 void EnterCardSelection(BingoMachines* room) {
-  engine::log("RoomSelectionScreen: room select for %s (category %d)", room->GetName().c_str(),
+  engine::log("RoomSelectionScreen: card selection for %s (category %d)", room->GetName().c_str(),
               room->GetCategory());
-  QNDGVBGameManager::GetInstance()->DoRoomSelect(room->GetCategory(), 1);
+  quandor::QNDLoadingScreen::GetInstance()->LoadScreen(new CardSelectionScreen());
 }
 
 std::vector<std::string> LobbyInterstitialCandidates(bool adColonyShown, bool appLovinShown) {

@@ -35,9 +35,8 @@ std::vector<std::string> LobbyInterstitialCandidates(bool adColonyShown, bool ap
 // is none.
 std::string ChooseLobbyInterstitial(const std::vector<std::string>& candidates, long random);
 
-// Where a ready room leads. Card selection is not built yet: until it is, the
-// game server is asked for a room of the room's category for one card, as
-// card selection's first choice would.
+// Where a ready room leads: a full-screen change to card selection for the
+// room the session state selected.
 void EnterCardSelection(BingoMachines* room);
 
 class RoomSelectionScreen : public InteractiveScreen {

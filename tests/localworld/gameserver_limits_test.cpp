@@ -1,9 +1,11 @@
-// test-labels: net
+// test-labels: net nosan
 // The game server at the descriptor limit: its accept loop backs off instead
 // of spinning, the players logged in go on being served, and connections
 // that never log in are closed after the login time-out, which frees the
 // descriptors for new logins. The server runs in a child process whose
-// RLIMIT_NOFILE is a few descriptors above what it has open.
+// RLIMIT_NOFILE is a few descriptors above what it has open. Kept out of the
+// sanitizer runs: their runtimes open descriptors of their own, so the
+// budget counted here does not hold there.
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <gtest/gtest.h>

@@ -21,6 +21,9 @@ struct HostRunOptions {
   // once it returns false it is not called again (the run goes on).
   std::function<bool(const std::string& line)> onLine;
   int timeoutMs = 120000;
+  // False: the host's leak check at exit is off (AddressSanitizer builds);
+  // for a run whose exit the leak checker itself cannot stop cleanly.
+  bool leakCheck = true;
 };
 
 struct HostRunResult {

@@ -73,6 +73,7 @@ TEST_F(RoomSession, TheRoomsMusicAndEffectsPlayThroughTheSessionStatesAudio) {
       R"({"CardSelection":{"name":"R1_card.mp3","shouldLoop":true,"playOnce":""},)"
       R"("stamp":{"name":"R1_stamp.mp3","shouldLoop":false,"playOnce":""}})"));
   BingoMachines* room = readyRoom(R"({"name":"Beach","prefix":"R1_"})", category(3));
+  room->retain();  // new engine objects are autoreleased: kept across the deliveries below
   room->UpdateProgress();  // entering reads the sound configuration
   const std::string folder = quandor::QNDFileSaverAdapter::GetFilePathInDocuments("Assets/BingoMachines/");
   room->PlayBGM("CardSelection");
@@ -88,6 +89,7 @@ TEST_F(RoomSession, TheRoomsMusicAndEffectsPlayThroughTheSessionStatesAudio) {
   room->PlayEffectsMusic("stamp");
   testsupport::deliver();
   EXPECT_TRUE(audioCalls().empty());
+  room->release();
 }
 
 }  // namespace

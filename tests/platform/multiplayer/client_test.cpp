@@ -404,7 +404,8 @@ TEST(MultiplayerClient, DroppedSocketGivesConnectionLost) {
   t.client->Connect("127.0.0.1", t.server.port());
   ASSERT_TRUE(t.pumpFor(EventType::CONNECTION, 2));
   EXPECT_TRUE(t.rec->last(EventType::CONNECTION)->GetBool("success"));
-  EXPECT_EQ(t.server.accepted(), 2);
+  // The server counts the connection on its own thread.
+  EXPECT_TRUE(testsupport::waitUntil([&] { return t.server.accepted() == 2; })) << t.server.accepted();
 }
 
 TEST(MultiplayerClient, RefusedConnectionReportsFailure) {

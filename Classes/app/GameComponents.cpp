@@ -1,14 +1,7 @@
 #include "app/GameComponents.h"
 
 #include "app/GameApplication.h"
-#include "framework/EngineUtils.h"
-#include "framework/QNDLoadingScreen.h"
-#include "framework/QNDScreenManager.h"
-#include "game/lobby/RoomSelectionScreen.h"
 #include "game/session/GVBUserData.h"
-#include "game/session/GameUtil.h"
-#include "game/startup/PlayerLoginScreen.h"
-#include "game/startup/RetryToUpdateProcessPopup.h"
 #include "game/startup/SplashScreen.h"
 #include "game/startup/ZPLoadingScreen.h"
 #include "publisher/errors/ZPInhouseErrorTracker.h"
@@ -24,24 +17,6 @@ using zephrin::ZPUserDataManager;
 
 ZPLoadingStub* stub() { return ZPLoadingStub::GetInstance(); }
 
-// The session state's links to the start-up screens and the loading stub.
-void InstallSessionLinks() {
-  GameUtil::Links& links = GameUtil::links();
-  links.loadGame = [] { stub()->LoadGame(new RoomSelectionScreen()); };
-  links.reloadGame = [] { stub()->ReloadWith(new RoomSelectionScreen()); };
-  links.initWithSocialUser = [] { stub()->InitWithFBUser(); };
-  links.showLoginScreen = [] {
-    quandor::QNDLoadingScreen::GetInstance()->LoadScreen(new PlayerLoginScreen());
-  };
-  links.showLoadingScreen = [] {
-    quandor::QNDLoadingScreen::GetInstance()->LoadScreen(new zephrin::ZPLoadingScreen());
-  };
-  links.showLoadingFailedPopup = [] {
-    if (quandor::QNDScreenManager* manager = quandor::EngineUtils::GetInstance()->screenManager)
-      manager->AddScreen(new RetryToUpdateProcessPopup());
-  };
-}
-
 std::string& configuredTrackerAddress() {
   static std::string address;
   return address;
@@ -50,9 +25,9 @@ std::string& configuredTrackerAddress() {
 // The application's start-up hooks: at launch the error-report queue (made
 // here, once the documents folder that keeps its stored reports is known), a
 // new player record for the user-data manager (id prefix "gvb_"), the
-// deployment mode 1, the stub's launch and the session links; the splash screens as the first screen; the
-// background hook (then, once loading completed, the record's save to the
-// backend) and the foreground hook.
+// deployment mode 1 and the stub's launch; the splash screens as the first
+// screen; the background hook (then, once loading completed, the record's
+// save to the backend) and the foreground hook.
 void InstallApplicationHooks() {
   ::GameApplication::StartupHooks hooks;
   hooks.launched = [] {
@@ -64,7 +39,6 @@ void InstallApplicationHooks() {
     ZPUserDataManager::GetInstance()->setPreFix("gvb_");
     stub()->SetDeploymentMode(zephrin::kZPDeploymentMode_LIVE);
     stub()->applicationDidFinishLaunching();
-    InstallSessionLinks();
   };
   hooks.splash = [](const std::string& first, const std::string& next) -> quandor::QNDGameScreen* {
     return new SplashScreen(first, next);

@@ -12,6 +12,7 @@
 #include "framework/QNDBasicObject.h"
 #include "framework/QNDFileSaverAdapter.h"
 #include "framework/QNDJSONParser.h"
+#include "framework/QNDLoadingScreen.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDScreenManager.h"
 #include "framework/QNDString.h"
@@ -19,6 +20,7 @@
 #include "framework/QNDUserDefaults.h"
 #include "framework/QNDUtils.h"
 #include "game/lobby/ConnectionScreens.h"
+#include "game/lobby/RoomSelectionScreen.h"
 #include "game/rooms/CustomAssetsManager.h"
 #include "game/rooms/DownloadManager.h"
 #include "game/rooms/RoomNotifications.h"
@@ -35,9 +37,12 @@
 #include "game/session/SessionNotifications.h"
 #include "game/session/UserSegmentation.h"
 #include "game/social/SocialNotifications.h"
+#include "game/startup/PlayerLoginScreen.h"
+#include "game/startup/RetryToUpdateProcessPopup.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
 #include "publisher/startup/LoadingNotifications.h"
 #include "publisher/startup/NetworkNotifications.h"
+#include "publisher/startup/ZPLoadingStub.h"
 #include "publisher/userdata/ZPUserDataManager.h"
 
 namespace gvb {
@@ -195,9 +200,9 @@ void GameUtil::removeObservers() {
 void GameUtil::InitLoading() {
   if (storedBool(kFBLoggedIn)) {
     GetInstance()->setFacebookLoggingIn(true);
-    if (links().loadGame) links().loadGame();
-  } else if (links().showLoginScreen) {
-    links().showLoginScreen();
+    zephrin::ZPLoadingStub::GetInstance()->LoadGame(new RoomSelectionScreen());
+  } else {
+    quandor::QNDLoadingScreen::GetInstance()->LoadScreen(new PlayerLoginScreen());
   }
 }
 
@@ -341,11 +346,12 @@ void GameUtil::GameResuming(engine::Object*) { centre()->postNotification(kGameI
 
 void GameUtil::GameReloading(engine::Object*) {
   StopAudioBg();
-  if (links().reloadGame) links().reloadGame();
+  zephrin::ZPLoadingStub::GetInstance()->ReloadWith(new RoomSelectionScreen());
 }
 
 void GameUtil::LoadingFail(engine::Object*) {
-  if (links().showLoadingFailedPopup) links().showLoadingFailedPopup();
+  if (quandor::QNDScreenManager* manager = quandor::EngineUtils::GetInstance()->screenManager)
+    manager->AddScreen(new RetryToUpdateProcessPopup());
 }
 
 void GameUtil::InitLTeventManager(engine::Object*) {
@@ -411,8 +417,8 @@ void GameUtil::FBLoginCompleted(engine::Object* object) {
   settings->setBool(true, kFBLoggedIn);
   settings->synchronize();
   setFacebookLoggingIn(true);
-  if (links().initWithSocialUser) links().initWithSocialUser();
-  if (links().reloadGame) links().reloadGame();
+  zephrin::ZPLoadingStub::GetInstance()->InitWithFBUser();
+  zephrin::ZPLoadingStub::GetInstance()->ReloadWith(new RoomSelectionScreen());
 }
 
 engine::Dictionary* GameUtil::GetFacebookFeedDictionary(const std::string& feedId, const std::string& value) {

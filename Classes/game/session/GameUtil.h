@@ -12,8 +12,7 @@
 // starts at the next notification delivery on the main thread, through the
 // engine's audio engine. File names are passed to the audio engine as given.
 //
-// Calls into components of the layers above (the loading stub's start-up
-// screens, the social network) go through Links; an empty link is skipped.
+// The social network's facts come through Links (empty: not logged in).
 //
 // Ownership: object-valued setters retain the new value and release the old
 // (setting the same object again does nothing); the containers made at
@@ -105,14 +104,8 @@ class GameUtil : public engine::Object {
     std::string userId, firstName, gender;
     bool brandPageLiked = false;
   };
-  // Calls into the components above this layer; each may be left empty.
+  // The social-network adapter; may be left empty.
   struct Links {
-    std::function<void()> loadGame;            // loading with the room carousel as the next screen
-    std::function<void()> showLoginScreen;     // the login screen through the loading screen
-    std::function<void()> reloadGame;          // loading again with a new room carousel
-    std::function<void()> initWithSocialUser;  // the loading stub takes the social user
-    std::function<void()> showLoadingScreen;   // a new loading screen through the loading screen
-    std::function<void()> showLoadingFailedPopup;
     std::function<SocialFacts()> socialFacts;
   };
 
@@ -223,13 +216,13 @@ class GameUtil : public engine::Object {
   GVB_VALUE_PROPERTY(bool, UpdatePopupShown, false)
 
  public:
-  // ---- Links to the layers above.
+  // ---- The social-network adapter.
   static Links& links();
 
   // ---- Start-up.
   // After an earlier social login ("FBLoggedIn" true in the settings):
-  // FacebookLoggingIn = true and the loadGame link; otherwise the
-  // showLoginScreen link.
+  // FacebookLoggingIn = true and the loading stub's LoadGame with a new room
+  // carousel; otherwise the login screen through the framework loading screen.
   static void InitLoading();
   // The loading step after the game data and the player record arrived:
   // dauber, the game-data tables, the game-server session's settings (the
@@ -265,9 +258,9 @@ class GameUtil : public engine::Object {
   void ConnectingToServer(engine::Object* object);
   // Posts "QNDGVBGamePlayEventsOnGameInterrupted".
   void GameResuming(engine::Object* object);
-  // Stops the music at once; the reloadGame link.
+  // Stops the music at once; the loading stub reloads with a new room carousel.
   void GameReloading(engine::Object* object);
-  // The showLoadingFailedPopup link.
+  // The retry popup on the screen manager, when there is one.
   void LoadingFail(engine::Object* object);
   // Resets the player record's level manager.
   void InitLTeventManager(engine::Object* object);
@@ -295,7 +288,8 @@ class GameUtil : public engine::Object {
   int getOutstandingLogins() const { return outstandingLogins_; }
   void FBLoginFailed(engine::Object* object);
   // The bookkeeping, then "FBLoggedIn" = true (written), FacebookLoggingIn =
-  // true, the initWithSocialUser and reloadGame links.
+  // true, the loading stub takes the social user, then reloads with a new
+  // room carousel.
   void FBLoginCompleted(engine::Object* object);
   // A new, autoreleased feed dictionary of framework strings from the "feeds"
   // record with that id (the last record when none has it).

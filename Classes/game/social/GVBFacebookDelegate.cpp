@@ -1,9 +1,11 @@
 #include "game/social/GVBFacebookDelegate.h"
 
 #include "engine/Log.h"
+#include "framework/QNDLoadingScreen.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDUserDefaults.h"
 #include "game/session/GameUtil.h"
+#include "game/startup/ZPLoadingScreen.h"
 #include "publisher/userdata/ZPUserDataManager.h"
 
 namespace gvb {
@@ -31,8 +33,7 @@ void GVBFacebookDelegate::FBLogInSuccess() {
 void GVBFacebookDelegate::LoadLoadingScreen(engine::Object*) {
   engine::log("GVBFacebookDelegate::LoadLoadingScreen");
   QNDNotificationCenter::sharedNotificationCenter()->removeObserver(this, kLoadLoadingScreen);
-  const GameUtil::Links& links = GameUtil::links();
-  if (links.showLoadingScreen) links.showLoadingScreen();
+  quandor::QNDLoadingScreen::GetInstance()->LoadScreen(new zephrin::ZPLoadingScreen());
   if (pending_) {
     pending_ = false;
     release();

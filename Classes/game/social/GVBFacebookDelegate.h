@@ -3,8 +3,8 @@
 // "FBLoggedIn" = true in the settings, and changes to a new loading screen at
 // the next notification delivery (it posts
 // "GVBFacebookDelegate::LoadLoadingScreen" to itself), so the screen change
-// runs on the main thread during the frame's delivery step. The loading
-// screen is shown through the session state's showLoadingScreen link.
+// runs on the main thread during the frame's delivery step: the framework
+// loading screen is asked to load a new ZPLoadingScreen.
 //
 // Ownership: while a screen change is pending the delegate keeps a reference
 // to itself, so the caller may release it at once. Main thread only.

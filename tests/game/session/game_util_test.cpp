@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "SessionTestSupport.h"
+#include "framework/EngineUtils.h"
 #include "framework/QNDNotificationCenter.h"
+#include "framework/QNDScreenManager.h"
 #include "game/session/AchievementsVO.h"
 #include "game/session/ChatHistorySaver.h"
 #include "game/session/GVBChatData.h"
 #include "game/session/GameUtil.h"
 #include "game/session/LevelManager.h"
 #include "game/session/TournamentVO.h"
+#include "game/startup/RetryToUpdateProcessPopup.h"
 
 namespace {
 
@@ -25,6 +28,14 @@ class SessionState : public sessiontest::SessionTest {
  protected:
   static void post(const std::string& name, engine::Object* object = nullptr) {
     quandor::QNDNotificationCenter::sharedNotificationCenter()->postNotification(name, object);
+  }
+  // The retry popups on the screen manager's stack.
+  static int retryPopups() {
+    quandor::QNDScreenManager* manager = quandor::EngineUtils::GetInstance()->screenManager;
+    int n = 0;
+    for (std::size_t i = 0; i < manager->GetScreenCount(); ++i)
+      n += dynamic_cast<gvb::RetryToUpdateProcessPopup*>(manager->GetScreenAtIndex(i)) != nullptr;
+    return n;
   }
 };
 
@@ -202,17 +213,20 @@ TEST_F(SessionState, LevelUpsQueueThePopupWithTheLevelsGained) {
 
 TEST_F(SessionState, ApplicationEventsReachTheirHandlers) {
   GameUtil* s = GameUtil::GetInstance();
-  int reloads = 0, failedPopups = 0;
-  GameUtil::links().reloadGame = [&] { ++reloads; };
-  GameUtil::links().showLoadingFailedPopup = [&] { ++failedPopups; };
+  // The reload: the loading stub shows its loading screen again, with a room
+  // carousel to launch; the failed load: the retry popup on the stack.
+  sessiontest::LoadingStubWatch reloads;
+  const int popupsBefore = retryPopups();
   testsupport::NotificationRecorder interrupted(GameUtil::kGameInterrupted);
 
   post("ZPLoadingEvents::GameResuming");
   post("ZPLoadingEvents::GameReloading");
   post("ZPLoadingEvents::LoadingFailedPleaseRerty");
   testsupport::deliver();
-  EXPECT_EQ(reloads, 1);
-  EXPECT_EQ(failedPopups, 1);
+  EXPECT_EQ(reloads.showings().size(), 1u);
+  EXPECT_TRUE(!reloads.showings().empty() && reloads.showings()[0].carousel);
+  EXPECT_EQ(retryPopups() - popupsBefore, 1);
+  quandor::EngineUtils::GetInstance()->screenManager->RemoveAllScreens();
   EXPECT_EQ(audioCalls(), (Strings{"stopMusic"}));  // the music stops before the reload
   testsupport::deliver();
   EXPECT_EQ(interrupted.count(), 1u);

@@ -19,6 +19,7 @@
 #include "game/session/GameUtil.h"
 #include "game/session/RewardVO.h"
 #include "game/session/TournamentVO.h"
+#include "game/startup/PlayerLoginScreen.h"
 
 namespace {
 
@@ -272,9 +273,11 @@ TEST_F(SessionOps, ReviewPromptsComeEveryThreeDaysByTheServerTime) {
 
 TEST_F(SessionOps, SocialLoginAnswersAreCountedAndObservedOnce) {
   GameUtil* s = GameUtil::GetInstance();
-  Strings calls;
-  GameUtil::links().initWithSocialUser = [&] { calls.push_back("init"); };
-  GameUtil::links().reloadGame = [&] { calls.push_back("reload"); };
+  // The stub takes the social user (stores its id) before it reloads, which
+  // shows its loading screen with a room carousel to launch.
+  sessiontest::LoadingStubWatch stub;
+  zephrin::ZPUserDataManager::GetInstance()->SetFacebookID("fb77");
+  EXPECT_EQ(QNDUserDefaults::standardUserDefaults()->getString(zephrin::ZPLoadingStub::kUserIdKey), "");
   s->DoFBLogin();
   s->DoFBLogin();  // observers not added twice
   EXPECT_EQ(s->getOutstandingLogins(), 2);
@@ -284,26 +287,36 @@ TEST_F(SessionOps, SocialLoginAnswersAreCountedAndObservedOnce) {
   post("FBSessionLoginSuccess");
   testsupport::deliver();
   EXPECT_EQ(s->getOutstandingLogins(), 0);
-  EXPECT_EQ(calls, (Strings{"init", "reload"}));
+  ASSERT_EQ(stub.showings().size(), 1u);
+  EXPECT_TRUE(stub.showings()[0].carousel);
+  EXPECT_EQ(stub.showings()[0].storedUserId, "fb77");
   EXPECT_TRUE(s->getFacebookLoggingIn());
   EXPECT_NE(docs.settingsFile().find("FBLoggedIn"), std::string::npos);
   post("FBSessionLoginSuccess");  // no login outstanding: not observed any more
   post("FBSessionLoginFail");
   testsupport::deliver();
-  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_EQ(stub.showings().size(), 1u);
   EXPECT_EQ(s->getOutstandingLogins(), 0);
 
-  // The next start goes straight to loading; a fresh install shows the login screen.
-  GameUtil::links().loadGame = [&] { calls.push_back("load"); };
-  GameUtil::links().showLoginScreen = [&] { calls.push_back("login"); };
+  // The next start goes straight to loading (the stub's LoadGame, which takes
+  // the stage mode when none was set); a fresh install shows the login screen
+  // through the framework loading screen.
+  testsupport::LogCapture log;
+  sessiontest::LoadingScreenAsks<gvb::PlayerLoginScreen> logins(log);
+  EXPECT_EQ(sessiontest::LoadingStubWatch::stub()->GetDeploymentMode(), zephrin::kZPDeploymentMode_NONE);
   GameUtil::discardForTesting();
   GameUtil::InitLoading();
   EXPECT_TRUE(GameUtil::GetInstance()->getFacebookLoggingIn());
+  ASSERT_EQ(stub.showings().size(), 2u);
+  EXPECT_TRUE(stub.showings()[1].carousel);
+  EXPECT_EQ(sessiontest::LoadingStubWatch::stub()->GetDeploymentMode(), zephrin::kZPDeploymentMode_STAGE);
+  EXPECT_EQ(logins.count(), 0);
   QNDUserDefaults::standardUserDefaults()->setBool(false, "FBLoggedIn");
   GameUtil::discardForTesting();
   GameUtil::InitLoading();
   EXPECT_FALSE(GameUtil::GetInstance()->getFacebookLoggingIn());
-  EXPECT_EQ(calls, (Strings{"init", "reload", "load", "login"}));
+  EXPECT_EQ(logins.count(), 1);
+  EXPECT_EQ(stub.showings().size(), 2u);
 }
 
 TEST_F(SessionOps, InventoryIconsDownloadIntoTheirFoldersAndBadNamesAreSkipped) {

@@ -11,23 +11,21 @@
 #include "SessionTestSupport.h"
 #include "framework/QNDString.h"
 #include "framework/QNDUserDefaults.h"
+#include "game/startup/ZPLoadingScreen.h"
 
 namespace {
 
 using gvb::GameUtil;
 using gvb::GVBFacebookDelegate;
 
-class SocialLogin : public sessiontest::SessionTest {
- protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    GameUtil::links().showLoadingScreen = [this] { ++loadingScreens; };
-  }
-  int loadingScreens = 0;
-};
+// The changes to a new loading screen the framework loading screen was asked
+// for, looked at after each delivery.
+using SocialLogin = sessiontest::SessionTest;
+using LoadingScreens = sessiontest::LoadingScreenAsks<zephrin::ZPLoadingScreen>;
 
 TEST_F(SocialLogin, SuccessChangesToTheLoadingScreenAtTheNextDelivery) {
   testsupport::LogCapture log;
+  LoadingScreens loadingScreens(log);
   auto* delegate = new GVBFacebookDelegate();
   delegate->FBLogInSuccess();
   delegate->FBLogInSuccess();  // a second answer before the delivery: still one change
@@ -38,33 +36,37 @@ TEST_F(SocialLogin, SuccessChangesToTheLoadingScreenAtTheNextDelivery) {
   ASSERT_NE(stored, nullptr);
   EXPECT_TRUE(stored->isBool());
   EXPECT_EQ(stored->text(), "1");
-  EXPECT_EQ(loadingScreens, 0);  // not during the login callback
+  EXPECT_EQ(loadingScreens.count(), 0);  // not during the login callback
   testsupport::deliver();
-  EXPECT_EQ(loadingScreens, 1);
+  EXPECT_EQ(loadingScreens.count(), 1);
   testsupport::deliver();
-  EXPECT_EQ(loadingScreens, 1);
+  EXPECT_EQ(loadingScreens.count(), 1);
   EXPECT_TRUE(log.contains("GVBFacebookDelegate::FBLogInSuccess"));
   EXPECT_TRUE(log.contains("GVBFacebookDelegate::LoadLoadingScreen"));
 }
 
 TEST_F(SocialLogin, AnotherLoginLaterChangesAgain) {
+  testsupport::LogCapture log;
+  LoadingScreens loadingScreens(log);
   auto* delegate = new GVBFacebookDelegate();
   delegate->FBLogInSuccess();
   testsupport::deliver();
+  EXPECT_EQ(loadingScreens.count(), 1);
   delegate->FBLogInSuccess();
   testsupport::deliver();
-  EXPECT_EQ(loadingScreens, 2);
+  EXPECT_EQ(loadingScreens.count(), 2);
   EXPECT_EQ(delegate->retainCount(), 1u);  // nothing pending holds it
   delegate->release();
 }
 
 TEST_F(SocialLogin, FailuresAndUserDetails) {
   testsupport::LogCapture log;
+  LoadingScreens loadingScreens(log);
   auto* delegate = new GVBFacebookDelegate();
   delegate->FBLogInFailed();
   delegate->FBUserDataFailed();
   testsupport::deliver();
-  EXPECT_EQ(loadingScreens, 0);
+  EXPECT_EQ(loadingScreens.count(), 0);
   EXPECT_FALSE(GameUtil::GetInstance()->getFacebookLoggingIn());
   EXPECT_TRUE(log.contains("GVBFacebookDelegate::FBLogInFailed"));
   EXPECT_TRUE(log.contains("GVBFacebookDelegate::FBUserDataFailed"));

@@ -212,7 +212,6 @@ quandor::QNDBasicObject* RoundCompleteView::CreateCustomObject(const std::string
       label->SetOrigin(engine::Point(static_cast<float>(x), static_cast<float>(y)));
       engine::safeRelease(labels_[i]);
       labels_[i] = label;
-      label->retain();
       return label;
     }
     return nullptr;
@@ -353,7 +352,6 @@ quandor::QNDBasicObject* RoundCompleteRankView::CreateCustomObject(const std::st
   label->SetOrigin(engine::Point(static_cast<float>(x), static_cast<float>(y)));
   engine::safeRelease(resultLabel_);
   resultLabel_ = label;
-  label->retain();
   return label;
 }
 

@@ -223,7 +223,9 @@ quandor::QNDBasicObject* RoundCompleteView::CreateCustomObject(const std::string
     return box;
   }
   if (type == "Anim" && contains(frameName, "ChestBox")) {
-    auto* box = ShowLayoutFrame(new quandor::QNDBasicObject(), frameName, x, y);
+    auto* box = new quandor::QNDBasicObject();
+    box->PlayAnimationWithName(frameName, 0.5f, 1);
+    box->SetCenter(static_cast<float>(x), static_cast<float>(y));
     box->SetVisible(false);
     engine::safeRelease(chestBox_);
     chestBox_ = box;

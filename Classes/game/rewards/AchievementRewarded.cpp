@@ -91,7 +91,7 @@ void AchievementRewarded::LoadContent() {
     server->DoAddCoins(coins);
     server->DoAddEnergy(energy);
     if (achievement_ && record->achievements)
-      record->achievements->setObject(quandor::QNDString::create("1"), achievement_->getId());
+      record->achievements->setObject(quandor::QNDString::createWithString("1"), achievement_->getId());
   }
   quandor::QNDNotificationCenter::sharedNotificationCenter()->postNotification(
       RoundNotifications::kPlayerDataUpdate, nullptr);

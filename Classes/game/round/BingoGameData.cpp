@@ -26,6 +26,7 @@ void BingoGameData::Reset() {
   remainingBalls_ = remainingBingos_ = 0;
   daubedXp_ = daubedCoins_ = treasureBoxes_ = placeResult_ = 0;
   coinsDoubled_ = xpDoubled_ = false;
+  payoutClaimed_ = false;
   gameState_ = kStateReset;
   otherPlacesText_.clear();
   placesText_.clear();
@@ -34,6 +35,12 @@ void BingoGameData::Reset() {
   ranks_->removeAllObjects();
   myPlaces_->removeAllObjects();
   calledNumbers_.fill(false);
+}
+
+bool BingoGameData::ClaimRoundPayout() {
+  if (payoutClaimed_) return false;
+  payoutClaimed_ = true;
+  return true;
 }
 
 bool BingoGameData::IsNumberCalled(int number) const {

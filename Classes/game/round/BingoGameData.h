@@ -84,6 +84,10 @@ class BingoGameData {
   // leaves out "1st"). Computed afresh from the ranks on every call, so a
   // repeated call gives the same places.
   void CalculateRankFor(const std::string& playerId);
+  // The round's rewards are paid once: true on the first call after a reset
+  // (the deal of the player's cards), false on every later call, so a second
+  // round end in the same room pays nothing again.
+  bool ClaimRoundPayout();
 
  private:
   int gameState_ = kStateReset;
@@ -100,6 +104,7 @@ class BingoGameData {
   int treasureBoxes_ = 0;
   int daubedXp_ = 0;
   int daubedCoins_ = 0;
+  bool payoutClaimed_ = false;
   std::string otherPlacesText_;
   std::string placesText_;
   engine::Dictionary* players_;

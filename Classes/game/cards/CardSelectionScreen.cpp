@@ -1,5 +1,9 @@
 #include "game/cards/CardSelectionScreen.h"
 
+#include "framework/EngineUtils.h"
+#include "framework/QNDScreenManager.h"
+#include "game/rewards/AchievementRewarded.h"
+
 #include <cstdio>
 
 #include "engine/Log.h"
@@ -262,13 +266,17 @@ void CardSelectionScreen::Update(long long) {
   // The level-up popup is not built yet: a queued one does not hold the
   // achievement rewards back.
   engine::Array* rewards = session->getAchievementRewards();
-  if (rewards && rewards->count() > 0 && AchievementRewardPresenter()) {
+  if (rewards && rewards->count() > 0) {
     if (session->getDisplayingAchievementReward() || session->getLevelUpPopupActive()) return;
     auto* last = dynamic_cast<AchievementsVO*>(rewards->lastObject());
     if (last) last->retain();
     rewards->removeObjectAtIndex(rewards->count() - 1);
     if (last) {
-      AchievementRewardPresenter()(last);
+      if (AchievementRewardPresenter()) {
+        AchievementRewardPresenter()(last);
+      } else if (quandor::QNDScreenManager* manager = quandor::EngineUtils::GetInstance()->screenManager) {
+        manager->AddScreen(new AchievementRewarded(last));
+      }
       last->release();
     }
     if (rewards->count() == 0) savedAfterRewards_ = false;

@@ -1,5 +1,7 @@
 #include "game/cards/WaitingRoomView.h"
 
+#include "game/roundscreen/GamePlayScreen.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -236,12 +238,7 @@ void WaitingRoomView::GamePlayStart(engine::Object*) {
   GameUtil* session = GameUtil::GetInstance();
   if (leaving_ || session->getLoadingInProgress() || session->getGamePlayInterrupted()) return;
   engine::Array* cards = QNDGVBGameManager::GetInstance()->GetBingoGameData()->GetCards();
-  quandor::QNDGameScreen* screen = RoundScreen() ? RoundScreen()(cards) : nullptr;
-  if (!screen) {
-    engine::log("WaitingRoomView: the round started; no round screen to open");
-    return;
-  }
-  changeTo(screen);
+  changeTo(RoundScreen() ? RoundScreen()(cards) : new GamePlayScreen(cards));
 }
 
 void WaitingRoomView::GameInterruptedAction(engine::Object*) {

@@ -1,5 +1,8 @@
 #include "game/results/RoundCompleteView.h"
 
+#include "framework/QNDLoadingScreen.h"
+#include "game/cards/CardSelectionScreen.h"
+
 #include <cstdlib>
 
 #include "engine/Audio.h"
@@ -297,7 +300,11 @@ void RoundCompleteView::Draw() {
 
 void RoundCompleteView::leave() {
   ExitScreen();
-  if (cardSelectionOpener()) cardSelectionOpener()();
+  if (cardSelectionOpener()) {
+    cardSelectionOpener()();
+  } else {
+    quandor::QNDLoadingScreen::GetInstance()->LoadScreen(new CardSelectionScreen());
+  }
 }
 
 void RoundCompleteView::OnCloseClicked() { leave(); }

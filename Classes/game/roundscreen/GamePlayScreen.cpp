@@ -10,14 +10,18 @@
 #include "framework/EngineUtils.h"
 #include "framework/GLUtils.h"
 #include "framework/QNDFileSaverAdapter.h"
+#include "framework/QNDLoadingScreen.h"
 #include "framework/QNDNotificationCenter.h"
+#include "framework/QNDScreenManager.h"
 #include "framework/QNDString.h"
 #include "framework/QNDTextureCache.h"
 #include "framework/QNDTimer.h"
 #include "framework/TweenValue.h"
 #include "framework/Tweener.h"
 #include "framework/ZPGenericUtils.h"
+#include "game/cards/CardSelectionScreen.h"
 #include "game/lobby/LobbyNotifications.h"
+#include "game/results/RoundCompleteView.h"
 #include "game/rooms/BingoMachines.h"
 #include "game/rooms/DownloadManager.h"
 #include "game/round/BingoCard.h"
@@ -343,7 +347,15 @@ void GamePlayScreen::OnRoundCompleted(engine::Object*) {
   engine::log("GamePlayScreen::OnRoundCompleted");
   roundCompleted_ = true;
   const bool placed = session()->GetBingoGameData()->GetPlaceResult() == 1;
-  if (const auto& show = RoundScreenSeams::Get().showResults) show(this, placed);
+  if (const auto& show = RoundScreenSeams::Get().showResults) {
+    show(this, placed);
+  } else if (quandor::QNDScreenManager* manager = quandor::EngineUtils::GetInstance()->screenManager) {
+    if (placed) {
+      manager->AddScreen(new RoundCompleteRankView());
+    } else {
+      manager->AddScreen(new RoundCompleteView());
+    }
+  }
 }
 
 void GamePlayScreen::UserLeaderBoardUpdate(engine::Object*) {
@@ -384,7 +396,11 @@ void GamePlayScreen::OnPlayerExitGame(engine::Object*) { leave(); }
 void GamePlayScreen::leave() {
   if (leaving_ || GameUtil::GetInstance()->getLoadingInProgress()) return;
   leaving_ = true;
-  if (const auto& change = RoundScreenSeams::Get().changeToCardSelection) change();
+  if (const auto& change = RoundScreenSeams::Get().changeToCardSelection) {
+    change();
+  } else {
+    quandor::QNDLoadingScreen::GetInstance()->LoadScreen(new CardSelectionScreen());
+  }
 }
 
 // ---- Power-ups.

@@ -6,6 +6,7 @@
 #include "engine/String.h"
 #include "framework/EngineUtils.h"
 #include "framework/QNDBMFontLabel.h"
+#include "framework/QNDLoadingScreen.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDScreenManager.h"
 #include "framework/QNDString.h"
@@ -15,6 +16,7 @@
 #include "game/hud/HudParts.h"
 #include "game/hud/InGameHUD.h"
 #include "game/hud/QuitPopup.h"
+#include "game/lobby/RoomSelectionScreen.h"
 #include "game/popups/GVBNewsUpdatePopup.h"
 #include "game/round/QNDGVBGameManager.h"
 #include "game/session/GVBUserData.h"
@@ -373,7 +375,7 @@ void DefaultHUD::OnBackNavigationClicked() {
       // lobby follows once those screens are in the build.
       break;
     case kVacationLobby:
-      // The change to the room carousel follows once it is in the build.
+      quandor::QNDLoadingScreen::GetInstance()->LoadScreen(new RoomSelectionScreen());
       break;
     default:  // the room selection (button disabled) and the round screen
       break;

@@ -18,6 +18,7 @@
 #include "framework/Tweener.h"
 #include "framework/ZPGenericUtils.h"
 #include "game/cards/CardSelectionScreen.h"
+#include "game/hud/DefaultHUD.h"
 #include "game/lobby/LobbyNotifications.h"
 #include "game/lobby/RoomButton.h"
 #include "game/lobby/VacationLobby.h"
@@ -204,6 +205,7 @@ void RoomSelectionScreen::LoadContent() {
   tileCount_ = static_cast<int>(tiles_->count());
   if (centredIndex_ >= tileCount_) centredIndex_ = tileCount_ > 0 ? tileCount_ - 1 : 0;
 
+  if (auto* top = dynamic_cast<DefaultHUD*>(session->getDefaultHUD())) top->SetCurrentScreen(kRoomSelection);
   if (auto* hud = dynamic_cast<BingoHUD*>(session->getDefaultHUD())) SetHUD(hud);
   SetMachineVoToRooms();
 

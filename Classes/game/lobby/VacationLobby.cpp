@@ -11,6 +11,7 @@
 #include "framework/QNDTextureCache.h"
 #include "framework/TweenValue.h"
 #include "framework/Tweener.h"
+#include "game/hud/DefaultHUD.h"
 #include "game/lobby/RoomSelectionScreen.h"
 #include "game/rooms/BingoMachineManager.h"
 #include "game/rooms/BingoMachines.h"
@@ -95,6 +96,7 @@ void VacationLobby::LoadContent() {
     showAllTiles();
     startLockSequence();
   }
+  if (auto* top = dynamic_cast<DefaultHUD*>(session->getDefaultHUD())) top->SetCurrentScreen(kVacationLobby);
   if (auto* hud = dynamic_cast<BingoHUD*>(session->getDefaultHUD())) SetHUD(hud);
   RevealScreen();
 }

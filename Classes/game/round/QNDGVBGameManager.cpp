@@ -229,9 +229,17 @@ void QNDGVBGameManager::NotifyConnectionGain() {
   if (client_ && client_->IsConnected()) {
     connected_ = true;
     DoLeaveCurrentRoom();
+    // The login stands, so nothing else would start the pings again.
+    startPing();
   } else {
     connectionLostPath();
   }
+}
+
+void QNDGVBGameManager::startPing() {
+  if (pingTimer_) pingTimer_->invalidate();
+  setPingToServer(quandor::QNDTimer::setTimerWithDurationInMainThread(
+      kPingSeconds, this, ENGINE_VOID_HANDLER(QNDGVBGameManager::DoPingToServer), true));
 }
 
 void QNDGVBGameManager::OnConnection(const mp::EventPtr& e) {
@@ -265,9 +273,7 @@ void QNDGVBGameManager::OnSocketError(const mp::EventPtr&) {
 
 void QNDGVBGameManager::OnLogin(const mp::EventPtr&) {
   engine::log("QNDGVBGameManager::OnLogin YES");
-  if (pingTimer_) pingTimer_->invalidate();
-  setPingToServer(quandor::QNDTimer::setTimerWithDurationInMainThread(
-      kPingSeconds, this, ENGINE_VOID_HANDLER(QNDGVBGameManager::DoPingToServer), true));
+  startPing();
   post(kPlayerLoggedIn);
   post(kConnectionComplete);
 }

@@ -103,7 +103,7 @@ class QNDGVBGameManager : public engine::Object {
   // The device lost its network: not connected, ping timer invalidated.
   void NotifyConnectionLost();
   // The device regained its network: a still connected client abandons the
-  // room; otherwise the client is rebuilt.
+  // room and pings again; otherwise the client is rebuilt.
   void NotifyConnectionGain();
 
   // ---- Rooms and game commands. Each is dropped with a log line while not
@@ -141,6 +141,7 @@ class QNDGVBGameManager : public engine::Object {
  private:
   void DoExtensionRequest(const mp::DataObjectPtr& params);
   void connectionLostPath();
+  void startPing();  // a new repeating ping timer replaces the one held
   void post(const char* name, engine::Object* object = nullptr);
   void postText(const char* name, const std::string& text);
 

@@ -549,11 +549,15 @@ TEST_F(Session, DeviceNetworkLossAndReturn) {
   joinWithCards(1);
   s->NotifyConnectionLost();
   EXPECT_FALSE(s->GetConnectionStatus());
+  EXPECT_TRUE(s->getPingToServer()->getCanInvalidate());
   s->DoAddCoins(5);  // dropped
-  // The socket is still up: the game in progress is abandoned.
+  // The socket is still up: the game in progress is abandoned, and the login
+  // that stands pings again.
   s->NotifyConnectionGain();
   EXPECT_TRUE(s->GetConnectionStatus());
   EXPECT_FALSE(s->GetCurrentRoom());
+  ASSERT_NE(s->getPingToServer(), nullptr);
+  EXPECT_FALSE(s->getPingToServer()->getCanInvalidate());
   EXPECT_TRUE(sent("ACOINSG").empty());
   // With the socket gone, the client is rebuilt instead.
   peer.dropAll();

@@ -506,7 +506,6 @@ TEST_F(ErrorTrackerRefusals, RefusalsCountAcrossARestart) {
     t->TrackErrorMessage("t", "good", "o");
     ASSERT_TRUE(pumpUntil([&] { return peer.requestCount() == 1 && !t->getInFlight(); }));
     ASSERT_TRUE(retryUntil(clock.clock(), t, peer, ZPInhouseErrorTracker::kMaxRefusals - 1));
-    std::exit(::testing::Test::HasFailure() ? 1 : 0);
   });
   IN_FRESH_PROCESS({
     LoopbackPeer peer([](const PeerRequest& r, int) {

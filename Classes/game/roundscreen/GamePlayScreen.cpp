@@ -97,10 +97,10 @@ GamePlayScreen::GamePlayScreen(engine::Array* cards, QNDGVBGameManager* session)
     : session_(session),
       wheel_(new Wheel()),
       chart_(new History()),
+      leaderBoard_(new LeaderBoard(session)),
       cards_(new engine::Array()),
       cardCount_(cards ? static_cast<int>(cards->count()) : 0) {
   if (cardCount_ > QNDGVBGameManager::kMaxCards) cardCount_ = QNDGVBGameManager::kMaxCards;
-  if (const auto& make = RoundScreenSeams::Get().makeLeaderBoard) leaderBoard_ = make();
   GameUtil* state = GameUtil::GetInstance();
   state->setFbInviteButtonActive(false);
   prefix_ = state->getRoomPrefix();
@@ -136,7 +136,7 @@ GamePlayScreen::~GamePlayScreen() {
   wheel_->release();
   chart_->release();
   cards_->release();
-  engine::safeRelease(leaderBoard_);
+  leaderBoard_->release();
   engine::safeRelease(scrollButton_);
   engine::safeRelease(leaderToggle_);
   engine::safeRelease(chatIcon_);
@@ -235,7 +235,7 @@ void GamePlayScreen::replayMissedPushes() {
   BingoGameData* round = session()->GetBingoGameData();
   for (int n = 1; n <= BingoGameData::kMaxNumber; ++n)
     if (round->IsNumberCalled(n)) chart_->SetBingoNumber(n);
-  if (round->GetRanks()->count() > 0 && leaderBoard_ && leaderShown_) leaderBoard_->ShowLeaderBoard();
+  if (round->GetRanks()->count() > 0 && leaderShown_) leaderBoard_->ShowLeaderBoard();
   if (round->GetGameState() == BingoGameData::kStateRoundCompleted) OnRoundCompleted(nullptr);
 }
 
@@ -274,7 +274,7 @@ quandor::QNDBasicObject* GamePlayScreen::CreateCustomObject(const std::string& n
     }
   } else if (type == "leader") {
     if (contains(name, "LeaderBoardBorder")) {
-      if (leaderBoard_) leaderBoard_->SetFrame(name, x, y, width, height);
+      leaderBoard_->SetFrame(name, x, y, width, height);
     } else if (contains(name, "HistoryBtn")) {
       engine::safeRelease(leaderToggle_);
       leaderToggle_ =
@@ -284,9 +284,10 @@ quandor::QNDBasicObject* GamePlayScreen::CreateCustomObject(const std::string& n
           quandor::QNDTextureCache::GetTextureWithName(leaderToggle_->GetTextureName()));
       leaderToggle_->SetCenter(fx, fy);
       AddToInteractiveList(leaderToggle_);
+      leaderBoard_->SetToggleButton(leaderToggle_);
     }
   } else if (type == "rank") {
-    if (leaderBoard_) leaderBoard_->SetObject(name, x, y, width, height);
+    leaderBoard_->SetObject(name, x, y, width, height);
   } else if (type == "button") {
     engine::safeRelease(scrollButton_);
     scrollButton_ = new Button(this, ENGINE_VOID_HANDLER(GamePlayScreen::MoveCards), false);
@@ -361,7 +362,7 @@ void GamePlayScreen::OnRoundCompleted(engine::Object*) {
 void GamePlayScreen::UserLeaderBoardUpdate(engine::Object*) {
   GameUtil::GetInstance()->PlayAudioEffects("winUser.mp3", false);
   if (leaderShown_) {
-    if (leaderBoard_) leaderBoard_->ShowLeaderBoard();
+    leaderBoard_->ShowLeaderBoard();
   } else {
     HistoryAndLeaderBoardToggle();
   }
@@ -474,10 +475,10 @@ void GamePlayScreen::HistoryAndLeaderBoardToggle() {
   leaderShown_ = !leaderShown_;
   if (leaderShown_) {
     if (leaderToggle_) leaderToggle_->EnableButton();
-    if (leaderBoard_) leaderBoard_->ShowLeaderBoard();
+    leaderBoard_->ShowLeaderBoard();
   } else {
     if (leaderToggle_) leaderToggle_->DisableButton();
-    if (leaderBoard_) leaderBoard_->HideLeaderBoard();
+    leaderBoard_->HideLeaderBoard();
   }
   if (Button* b = chart_->GetToggleButton()) {
     if (chart_->GetShown())
@@ -490,12 +491,12 @@ void GamePlayScreen::HistoryAndLeaderBoardToggle() {
 // ---- Touch and frame.
 
 void GamePlayScreen::HandleTouchMoveAtX(int x, int y) {
-  scrollActive_ = leaderBoard_ && leaderBoard_->ContainsPoint(static_cast<float>(x), static_cast<float>(y));
+  scrollActive_ = leaderBoard_->ContainsPoint(static_cast<float>(x), static_cast<float>(y));
   InteractiveScreen::HandleTouchMoveAtX(x, y);
 }
 
 void GamePlayScreen::UpdateSwipeSpeed(int dx, int dy) {
-  if (scrollActive_ && leaderBoard_) leaderBoard_->SetSwipeSpeed(dy);
+  if (scrollActive_) leaderBoard_->SetSwipeSpeed(dy);
   (void)dx;
 }
 
@@ -515,7 +516,7 @@ void GamePlayScreen::Draw() {
   if (cardClipSet_) quandor::GLUtils::DisableClipping();
   if (scrollButton_ && scrollButton_->IsVisible()) scrollButton_->Draw();
   chart_->Draw();
-  if (leaderBoard_) leaderBoard_->Draw();
+  leaderBoard_->Draw();
   if (hud_) hud_->Draw();
   if (chatIcon_ && GameUtil::GetInstance()->getShowChatNotification()) chatIcon_->Draw();
   HUDDraw();

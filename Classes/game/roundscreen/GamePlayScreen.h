@@ -21,6 +21,7 @@
 
 #include "engine/Array.h"
 #include "engine/Geometry.h"
+#include "game/roundscreen/LeaderBoard.h"
 #include "game/roundscreen/RoundScreenSeams.h"
 #include "game/widgets/InteractiveScreen.h"
 
@@ -93,7 +94,7 @@ class GamePlayScreen : public InteractiveScreen {
   QNDGVBGameManager* session_;
   Wheel* wheel_;
   History* chart_;
-  RoundLeaderBoardView* leaderBoard_ = nullptr;
+  LeaderBoard* leaderBoard_;
   RoundHud* hud_ = nullptr;
   engine::Array* cards_;
   engine::Array* powerUps_ = nullptr;

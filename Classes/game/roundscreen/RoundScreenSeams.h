@@ -1,8 +1,6 @@
-// What the round screen leaves to the features built beside it: the ranking
-// list, the in-round HUDs (power-up meter, classic HUD), the round results
-// and the change back to card selection. Each is a factory that the feature
-// (or the app) installs; an empty one is skipped, so the screen plays a round
-// without them. Main thread only.
+// What the round screen leaves to the features built beside it: the in-round HUDs (power-up meter, classic
+// HUD), the round results and the change back to card selection. Each is a factory that the feature (or the
+// app) installs; an empty one is skipped, so the screen plays a round without them. Main thread only.
 #pragma once
 
 #include <functional>
@@ -14,19 +12,6 @@ namespace gvb {
 
 class GamePlayScreen;
 
-// The in-round ranking list.
-class RoundLeaderBoardView : public engine::Object {
- public:
-  virtual void SetObject(const std::string& name, int x, int y, int width, int height) = 0;
-  // The "LeaderBoardBorder" frame and its clip rectangle.
-  virtual void SetFrame(const std::string& name, int x, int y, int width, int height) = 0;
-  virtual void ShowLeaderBoard() = 0;
-  virtual void HideLeaderBoard() = 0;
-  virtual bool ContainsPoint(float x, float y) = 0;
-  virtual void SetSwipeSpeed(int speed) = 0;
-  virtual void Draw() = 0;
-};
-
 // The in-round HUD: the power-up meter (power-up rooms) or the classic HUD.
 class RoundHud : public engine::Object {
  public:
@@ -36,8 +21,6 @@ class RoundHud : public engine::Object {
 };
 
 struct RoundScreenSeams {
-  // A new ranking list (count of one, the screen owns it).
-  std::function<RoundLeaderBoardView*()> makeLeaderBoard;
   // A new in-round HUD with owner; powerUpRoom picks the kind.
   std::function<RoundHud*(GamePlayScreen* owner, bool powerUpRoom)> makeHud;
   // Pushes the results over the owner; placed: the player holds a place.

@@ -2,7 +2,7 @@
 // application package with the top HUD: one frame of the screen stack (update,
 // then draw, finished on the GPU) in a headless 960 x 640 HD view, against a
 // plain loop drawing the same display objects (the carousel's and the HUD's
-// layout objects, the tiles and the character). Prints the median and the 99th
+// layout objects and the tiles). Prints the median and the 99th
 // percentile of each, in wall time and in the process's CPU time, and their
 // ratios.
 #include <benchmark/benchmark.h>

@@ -17,11 +17,13 @@
 #include "game/hud/InGameHUD.h"
 #include "game/hud/QuitPopup.h"
 #include "game/lobby/RoomSelectionScreen.h"
+#include "game/lobby/VacationLobby.h"
 #include "game/popups/GVBNewsUpdatePopup.h"
 #include "game/round/QNDGVBGameManager.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
 #include "game/session/LevelManager.h"
+#include "game/session/TournamentVO.h"
 #include "game/session/UserSegmentation.h"
 #include "game/widgets/SettingsButton.h"
 #include "publisher/userdata/ZPUserDataManager.h"
@@ -371,8 +373,13 @@ void DefaultHUD::OnBackNavigationClicked() {
       break;
     case kCardSelection:
       QNDGVBGameManager::GetInstance()->DoLeaveCurrentRoom();
-      // The change to the room carousel (a "normal" room) or to the vacation
-      // lobby follows once those screens are in the build.
+      // Back to where the room was chosen: the carousel for a "normal" room,
+      // the vacation lobby for the others.
+      if (TournamentVO* room = GameUtil::GetInstance()->getSelectedTournamentVO();
+          room && room->getType() != "normal")
+        quandor::QNDLoadingScreen::GetInstance()->LoadScreen(new VacationLobby());
+      else
+        quandor::QNDLoadingScreen::GetInstance()->LoadScreen(new RoomSelectionScreen());
       break;
     case kVacationLobby:
       quandor::QNDLoadingScreen::GetInstance()->LoadScreen(new RoomSelectionScreen());

@@ -20,6 +20,7 @@
 #include "framework/Tweener.h"
 #include "framework/ZPGenericUtils.h"
 #include "game/cards/CardSelectionScreen.h"
+#include "game/hud/QuitPopup.h"
 #include "game/lobby/LobbyNotifications.h"
 #include "game/results/RoundCompleteView.h"
 #include "game/rooms/BingoMachines.h"
@@ -489,6 +490,12 @@ void GamePlayScreen::HistoryAndLeaderBoardToggle() {
 }
 
 // ---- Touch and frame.
+
+// The back key asks before leaving the round, as the in-room HUD's back button does.
+void GamePlayScreen::HandleBackButton() {
+  if (quandor::QNDScreenManager* screens = quandor::EngineUtils::GetInstance()->screenManager)
+    screens->AddScreen(new QuitPopup());
+}
 
 void GamePlayScreen::HandleTouchMoveAtX(int x, int y) {
   scrollActive_ = leaderBoard_->ContainsPoint(static_cast<float>(x), static_cast<float>(y));

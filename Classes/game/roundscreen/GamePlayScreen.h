@@ -51,6 +51,7 @@ class GamePlayScreen : public InteractiveScreen {
   void Update(long long milliseconds) override;
   void Draw() override;
   void HandleTouchMoveAtX(int x, int y) override;
+  void HandleBackButton() override;
   quandor::QNDBasicObject* CreateCustomObject(const std::string& name, const std::string& type, int x, int y,
                                               int width, int height) override;
   void UpdateSwipeSpeed(int dx, int dy) override;

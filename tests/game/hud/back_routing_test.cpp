@@ -6,10 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <typeinfo>
 
 #include "HudTestSupport.h"
+#include "framework/QNDJSONParser.h"
+#include "game/cards/CardSelectionScreen.h"
+#include "game/cards/WaitingRoomView.h"
 #include "game/hud/QuitPopup.h"
+#include "game/lobby/ConnectionScreens.h"
+#include "game/lobby/DailyLoginBonusView.h"
+#include "game/lobby/RoomSelectionScreen.h"
+#include "game/lobby/VacationLobby.h"
 #include "game/popups/GVBNewsUpdatePopup.h"
+#include "game/results/RoundCompleteView.h"
+#include "game/rewards/AchievementRewarded.h"
+#include "game/rewards/FirstTimeReward.h"
+#include "game/roundscreen/GamePlayScreen.h"
+#include "game/session/AchievementsVO.h"
 #include "game/startup/PlayerLoginScreen.h"
 #include "game/widgets/ExitGamePopup.h"
 
@@ -19,10 +32,12 @@ using namespace hudtest;
 namespace {
 
 enum class Outcome {
-  kOpensExitPopup,  // the quit-the-application confirmation opens over the screen
-  kOpensQuitPopup,  // the leave-the-game confirmation opens over the screen
-  kCloses,          // the screen leaves the stack
-  kStays,           // nothing happens
+  kOpensExitPopup,      // the quit-the-application confirmation opens over the screen
+  kOpensQuitPopup,      // the leave-the-game confirmation opens over the screen
+  kCloses,              // the screen leaves the stack
+  kStays,               // nothing happens
+  kLoadsCarousel,       // a full-screen change to a new room carousel begins
+  kLoadsCardSelection,  // a full-screen change to a new card selection begins
 };
 
 const char* describe(Outcome o) {
@@ -35,6 +50,10 @@ const char* describe(Outcome o) {
       return "closes";
     case Outcome::kStays:
       return "stays";
+    case Outcome::kLoadsCarousel:
+      return "loads the room carousel";
+    case Outcome::kLoadsCardSelection:
+      return "loads card selection";
   }
   return "?";
 }
@@ -53,6 +72,28 @@ const BackKeyRow kBackKeyRows[] = {
     {"quit popup", [] { return new gvb::QuitPopup(); }, Outcome::kCloses},
     {"purchase-block notice", [] { return new gvb::GVBNewsUpdatePopup("GVBPurchaseBlock"); },
      Outcome::kStays},
+    {"room carousel", [] { return new gvb::RoomSelectionScreen(); }, Outcome::kOpensExitPopup},
+    {"vacation lobby", [] { return new gvb::VacationLobby(); }, Outcome::kLoadsCarousel},
+    {"connecting modal", [] { return new gvb::ConnectingToSerever(); }, Outcome::kOpensExitPopup},
+    {"connection lost", [] { return new gvb::ConnectionLostScreen(); }, Outcome::kOpensExitPopup},
+    {"daily login bonus", [] { return new gvb::DailyLoginBonusView(); }, Outcome::kCloses},
+    // No room selected: the carousel is where a "normal" room was chosen.
+    {"card selection", [] { return new gvb::CardSelectionScreen(); }, Outcome::kLoadsCarousel},
+    {"waiting room", [] { return new gvb::WaitingRoomView(); }, Outcome::kOpensQuitPopup},
+    {"round screen", [] { return new gvb::GamePlayScreen(nullptr); }, Outcome::kOpensQuitPopup},
+    {"places banner", [] { return new gvb::RoundCompleteRankView(); }, Outcome::kOpensExitPopup},
+    {"round results", [] { return new gvb::RoundCompleteView(); }, Outcome::kLoadsCardSelection},
+    {"first-time energy gift", [] { return new gvb::FirstTimeRewardOutOfEnergy(); },
+     Outcome::kOpensExitPopup},
+    {"first-time coins gift", [] { return new gvb::FirstTimeRewardOutOfCoin(); }, Outcome::kOpensExitPopup},
+    {"achievement reward",
+     [] {
+       auto* a = new gvb::AchievementsVO();  // born autoreleased
+       a->InitWithDictionary(static_cast<engine::Dictionary*>(
+           quandor::QNDJSONParser::ParseData(R"({"id":"a_7","title":"Lucky","rewardId":"r_11"})")));
+       return new gvb::AchievementRewarded(a);
+     },
+     Outcome::kOpensExitPopup},
 };
 
 // What happened on the stack since the screen under test was on top.
@@ -74,6 +115,14 @@ void expectOutcome(quandor::QNDGameScreen* screen, Outcome expected) {
       EXPECT_EQ(manager()->GetTopScreen(), screen);
       EXPECT_EQ(manager()->GetScreenCount(), 2u);
       break;
+    case Outcome::kLoadsCarousel:
+      EXPECT_TRUE(loading()->IsLoadingSomething());
+      EXPECT_NE(dynamic_cast<gvb::RoomSelectionScreen*>(loading()->GetNextScreen()), nullptr);
+      break;
+    case Outcome::kLoadsCardSelection:
+      EXPECT_TRUE(loading()->IsLoadingSomething());
+      EXPECT_NE(dynamic_cast<gvb::CardSelectionScreen*>(loading()->GetNextScreen()), nullptr);
+      break;
   }
 }
 
@@ -88,7 +137,15 @@ TEST_F(BackRouting, TheBackKeyOnEachScreen) {
     quandor::QNDGameScreen* screen = row.make();
     manager()->AddScreen(screen);
     frame();
-    ASSERT_EQ(manager()->GetTopScreen(), screen);
+    // Offline (as here), card selection raises the connection-lost popup at
+    // load; it is dismissed so that the back key reaches the screen itself.
+    if (quandor::QNDGameScreen* raised = manager()->GetTopScreen();
+        raised != screen && dynamic_cast<gvb::ConnectionLostScreen*>(raised)) {
+      raised->ExitScreen();
+      frame();
+      frame();
+    }
+    ASSERT_EQ(manager()->GetTopScreen(), screen) << typeid(*manager()->GetTopScreen()).name();
     manager()->HandleBackButton();
     frame();
     frame();
@@ -106,10 +163,10 @@ TEST_F(BackRouting, TheTopHudsBackButtonByCurrentScreen) {
   };
   const Row rows[] = {
       {gvb::kRoomSelection, false, Outcome::kStays, false},
-      {gvb::kCardSelection, true, Outcome::kStays, true},
+      {gvb::kCardSelection, true, Outcome::kLoadsCarousel, true},  // no room selected
       {gvb::kWaitingRoom, true, Outcome::kOpensQuitPopup, false},
       {gvb::kGamePlay, true, Outcome::kStays, false},
-      {gvb::kVacationLobby, true, Outcome::kStays, false},
+      {gvb::kVacationLobby, true, Outcome::kLoadsCarousel, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.currentScreen);

@@ -14,7 +14,6 @@
 #include <json/json.h>
 
 #include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -189,14 +188,16 @@ TEST(LobbyRun, TheDaysLoginBonusIsCreditedOnceAndNotAgainAtASecondStartThatDay) 
   expectImageProbes(shot("second_start"), {kLighthouseCentred});
 }
 
-// The game server stopped once the carousel shows and started again later:
-// the connection-lost popup, then the connecting modal, once each, and the
-// session logs in again.
+// The game server stopped once the carousel shows and started again while the
+// connection-lost popup is up; its Try again (a hundred frames after the
+// start, which the world answers in milliseconds) shows the connecting modal,
+// once, and the session logs in again.
 TEST(LobbyRun, TheGameServerStoppedAndStartedShowsTheLostPopupThenTheConnectingModalAndLogsInAgain) {
   testsupport::LocalWorld world;
   TempDir docs;
   testsupport::HostRunOptions o =
-      hostOptions(world, docs.file("docs"), std::string(kGuestLogin) + kCollect, 2200,
+      hostOptions(world, docs.file("docs"),
+                  std::string(kGuestLogin) + kCollect + "at frame 1500 touch 480,440  # Try again\n", 2200,
                   {"1190:" + shot("before_stop"), "1400:" + shot("stopped"), "2190:" + shot("after_start")});
   o.onLine = [&world](const std::string& line) {
     if (line.find("desktop: frame 1190 written") != std::string::npos)
@@ -212,12 +213,13 @@ TEST(LobbyRun, TheGameServerStoppedAndStartedShowsTheLostPopupThenTheConnectingM
   const std::size_t mark = run.output.find("desktop: frame 1190 written");
   ASSERT_NE(mark, std::string::npos);
   const std::string after = run.output.substr(mark);
-  std::cout << after << "\n" << world.log() << "\n";
-  EXPECT_EQ(occurrences(after, kLostPopup), 1);
-  EXPECT_EQ(occurrences(after, kConnectingModal), 1);
+  EXPECT_EQ(occurrences(after, kLostPopup), 1) << after;
+  EXPECT_EQ(occurrences(after, kConnectingModal), 1) << after;
   EXPECT_LT(after.find(kLostPopup), after.find(kConnectingModal));
   EXPECT_EQ(occurrences(after, kLogin), 1) << "the session logged in again";
-  EXPECT_EQ(occurrences(world.log(), "[game] login "), 2);
+  EXPECT_EQ(occurrences(world.log(), "[game] login "), 2) << world.log();
+  expectImageProbes(shot("stopped"), {{"Try again", 400, 460, 80, 200, 80}});
+  expectImageProbes(shot("after_start"), {kLighthouseCentred});
 }
 
 }  // namespace

@@ -27,3 +27,10 @@ if(TARGET app_card_selection_run_test)
   target_compile_definitions(app_card_selection_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
   add_dependencies(app_card_selection_run_test harlowtide-desktop qnd_app_package localworld)
 endif()
+
+# The lobby runs the host against the local world and reads its fixtures.
+if(TARGET app_lobby_run_test)
+  target_compile_definitions(app_lobby_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>"
+    QND_WORLD_FIXTURES="${QND_LOCALWORLD_FIXTURES}")
+  add_dependencies(app_lobby_run_test harlowtide-desktop qnd_app_package localworld)
+endif()

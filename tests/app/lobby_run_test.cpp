@@ -1,0 +1,225 @@
+// test-labels: gl net
+// The lobby as the desktop host runs it against the local world: from the
+// guest login over the loading road to the room carousel, under the first
+// start's daily login bonus view; swipes move the centred tile and back, a tap
+// on the ready first room opens its card selection, and the game server sees
+// the login and, once cards are chosen, the room selection. The day's bonus is
+// credited once through the backend, and a second start on the same day in the
+// same documents folder credits nothing. The game server stopped and started
+// again mid-run shows the connection-lost popup and then the connecting modal
+// once each, and the session logs in again. Runs are paced at 60 frames a
+// second; the world is driven at frames the host reports by the screenshots
+// it writes.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "HostRunner.h"
+#include "LocalWorld.h"
+#include "TestSupport.h"
+
+namespace {
+
+using testsupport::expectImageProbes;
+using testsupport::ImageProbe;
+using testsupport::TempDir;
+using testsupport::testOutputDir;
+
+std::string shot(const std::string& name) { return testOutputDir() + "/lobby_" + name + ".png"; }
+
+testsupport::HostRunOptions hostOptions(testsupport::LocalWorld& world, const std::string& docs,
+                                        const std::string& script, long long frames,
+                                        const std::vector<std::string>& shots = {}) {
+  testsupport::HostRunOptions o;
+  o.program = QND_DESKTOP_HOST;
+  o.script = script;
+  o.documents = docs;
+  o.args = {"--backend",     world.baseUrl(),
+            "--game-server", "127.0.0.1:" + std::to_string(world.gamePort()),
+            "--frames",      std::to_string(frames)};
+  for (const std::string& s : shots) {
+    o.args.push_back("--screenshot-at");
+    o.args.push_back(s);
+  }
+  return o;
+}
+
+int occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+Json::Value readJson(const std::string& path) {
+  Json::Value value;
+  std::ifstream in(path);
+  in >> value;
+  return value;
+}
+
+// The one (not bot) player of the world and its energy in the ledger.
+struct Balance {
+  std::string player;
+  int energy = -1;
+};
+
+Balance theOnePlayer(testsupport::LocalWorld& world) {
+  Balance out;
+  int players = 0;
+  const Json::Value ledger = world.control("GET", "/control/ledger");
+  for (const Json::Value& b : ledger["balances"]) {
+    if (b["player"].asString().rfind("_bot", 0) == 0) continue;
+    ++players;
+    out = {b["player"].asString(), b["energy"].asInt()};
+  }
+  return players == 1 ? out : Balance{};
+}
+
+// Screens log the sprite sheets they load; these are loaded once per showing.
+const char* const kBonusView = "filename = DailyLoginBonusView_00";
+const char* const kLostPopup = "filename = ConnectionLostScreen_00";
+const char* const kConnectingModal = "filename = ConnectingToServerScreen_00";
+const char* const kLogin = "QNDGVBGameManager::OnLogin YES";
+const char* const kRoadEnded = "ZPLoadingStub::LoadingUpdateCompleted";
+
+// Window pixels (960 x 640, y from the top).
+const char* const kGuestLogin = "at frame 260 touch 300,500\n";
+const char* const kCollect = "at frame 1100 touch 660,488  # the login bonus view's Collect\n";
+
+const ImageProbe kLighthouseCentred = {"lighthouse tile centred", 450, 320, 121, 47, 23};
+const ImageProbe kHarbourCentred = {"harbour tile centred", 450, 320, 9, 47, 66};
+
+TEST(LobbyRun, GuestToTheCarouselSwipesAndARoomsCardSelection) {
+  testsupport::LocalWorld world;
+  TempDir docs;
+  const std::string script = std::string(kGuestLogin) + kCollect +
+                             "# a swipe to the left: the next room to the centre\n"
+                             "at frame 1200 down 700,340\n"
+                             "at frame 1202 move 640,340\n"
+                             "at frame 1204 move 580,340\n"
+                             "at frame 1206 up 580,340\n"
+                             "# a swipe to the right: the first room again\n"
+                             "at frame 1280 down 300,340\n"
+                             "at frame 1282 move 360,340\n"
+                             "at frame 1284 move 420,340\n"
+                             "at frame 1286 up 420,340\n"
+                             "# the centred first room, extracted on the road, opens card selection\n"
+                             "at frame 1360 touch 480,340\n"
+                             "# two cards\n"
+                             "at frame 1560 touch 380,340\n";
+  Json::Value stateBeforeCards;
+  std::string worldLogBeforeCards;
+  testsupport::HostRunOptions o =
+      hostOptions(world, docs.file("docs"), script, 1800,
+                  {"1090:" + shot("bonus"), "1190:" + shot("carousel"), "1270:" + shot("swiped_left"),
+                   "1350:" + shot("swiped_right"), "1550:" + shot("card_selection")});
+  o.onLine = [&](const std::string& line) {
+    if (line.find("desktop: frame 1550 written") == std::string::npos) return true;
+    stateBeforeCards = world.control("GET", "/control/game/state");
+    worldLogBeforeCards = world.log();
+    return false;
+  };
+  const testsupport::HostRunResult run = testsupport::runHost(o);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.count(kRoadEnded), 1);
+  EXPECT_EQ(run.count(kBonusView), 1) << "the first start of the day shows the bonus";
+  EXPECT_EQ(run.count(kLogin), 1);
+  EXPECT_EQ(run.count("RoomSelectionScreen: card selection for lighthouse (category 2)"), 1) << run.output;
+  EXPECT_EQ(run.count("CardSelectionScreen: 2 cards for"), 1) << run.output;
+
+  // Card selection open: the player is logged in and has no room yet; the
+  // room is asked for when the cards are chosen, in the tapped room's category.
+  EXPECT_EQ(occurrences(worldLogBeforeCards, "[game] login "), 1) << worldLogBeforeCards;
+  EXPECT_EQ(stateBeforeCards["players"].size(), 1u) << stateBeforeCards.toStyledString();
+  EXPECT_EQ(stateBeforeCards["rooms"].size(), 0u) << stateBeforeCards.toStyledString();
+  EXPECT_EQ(occurrences(worldLogBeforeCards, ": ROOMSELECT "), 0) << worldLogBeforeCards;
+  const std::string worldLog = world.log();
+  EXPECT_EQ(occurrences(worldLog, "[game] login "), 1) << worldLog;
+  EXPECT_EQ(occurrences(worldLog, ": ROOMSELECT 2 -> Room_2_"), 1) << worldLog;
+  EXPECT_EQ(occurrences(worldLog, ": CARDSELECT 2 in Room_2_"), 1) << worldLog;
+
+  expectImageProbes(shot("bonus"), {{"Collect", 600, 470, 79, 193, 79}}, 960, 640);
+  expectImageProbes(shot("carousel"), {kLighthouseCentred}, 960, 640);
+  expectImageProbes(shot("swiped_left"), {kHarbourCentred});
+  expectImageProbes(shot("swiped_right"), {kLighthouseCentred});
+  expectImageProbes(shot("card_selection"), {{"two-card button", 380, 250, 241, 192, 47}});
+}
+
+// The day's bonus from the world's own sheets: a new player's energy from the
+// defaults, the first day's reward on top, credited through the backend; a
+// second start on the same day in the same documents folder shows no bonus
+// view and leaves the ledger as it was.
+TEST(LobbyRun, TheDaysLoginBonusIsCreditedOnceAndNotAgainAtASecondStartThatDay) {
+  const int defaultEnergy =
+      readJson(std::string(QND_WORLD_FIXTURES) + "/sheets/userDefaults.json")[0]["energy"].asInt();
+  const Json::Value days = readJson(std::string(QND_WORLD_FIXTURES) + "/sheets/loginBonus.json");
+  ASSERT_TRUE(days.isArray() && days.size() > 0u);
+  const int firstDay = days[0]["reward"].asInt();
+  ASSERT_GT(firstDay, 0);
+
+  testsupport::LocalWorld world;
+  TempDir docs;
+  const testsupport::HostRunResult first =
+      testsupport::runHost(hostOptions(world, docs.file("docs"), std::string(kGuestLogin) + kCollect, 1300));
+  ASSERT_EQ(first.status, 0) << first.output;
+  ASSERT_EQ(first.count(kRoadEnded), 1) << first.output;
+  EXPECT_EQ(first.count(kBonusView), 1);
+  const Balance afterFirst = theOnePlayer(world);
+  ASSERT_FALSE(afterFirst.player.empty()) << world.log();
+  EXPECT_EQ(afterFirst.energy, defaultEnergy + firstDay);
+  const Json::Value entries = world.ledger(afterFirst.player)["entries"];
+
+  const testsupport::HostRunResult second = testsupport::runHost(hostOptions(
+      world, docs.file("docs"), std::string(kGuestLogin) + kCollect, 1300, {"1290:" + shot("second_start")}));
+  ASSERT_EQ(second.status, 0) << second.output;
+  ASSERT_EQ(second.count(kRoadEnded), 1) << second.output;
+  EXPECT_EQ(second.count(kLogin), 1) << "the second start reached the carousel's session";
+  EXPECT_EQ(second.count(kBonusView), 0) << "one bonus a day";
+  const Balance afterSecond = theOnePlayer(world);
+  EXPECT_EQ(afterSecond.player, afterFirst.player);
+  EXPECT_EQ(afterSecond.energy, afterFirst.energy);
+  int energyMoved = 0;
+  const Json::Value later = world.ledger(afterFirst.player)["entries"];
+  for (Json::ArrayIndex i = entries.size(); i < later.size(); ++i) energyMoved += later[i]["energy"].asInt();
+  EXPECT_EQ(energyMoved, 0) << later.toStyledString();
+  expectImageProbes(shot("second_start"), {kLighthouseCentred});
+}
+
+// The game server stopped once the carousel shows and started again while the
+// connection-lost popup is up; its Try again (a hundred frames after the
+// start, which the world answers in milliseconds) shows the connecting modal,
+// once, and the session logs in again.
+TEST(LobbyRun, TheGameServerStoppedAndStartedShowsTheLostPopupThenTheConnectingModalAndLogsInAgain) {
+  testsupport::LocalWorld world;
+  TempDir docs;
+  testsupport::HostRunOptions o =
+      hostOptions(world, docs.file("docs"),
+                  std::string(kGuestLogin) + kCollect + "at frame 1500 touch 480,440  # Try again\n", 2200,
+                  {"1190:" + shot("before_stop"), "1400:" + shot("stopped"), "2190:" + shot("after_start")});
+  o.onLine = [&world](const std::string& line) {
+    if (line.find("desktop: frame 1190 written") != std::string::npos)
+      world.control("POST", "/control/game/stop");
+    if (line.find("desktop: frame 1400 written") != std::string::npos) {
+      world.control("POST", "/control/game/start");
+      return false;
+    }
+    return true;
+  };
+  const testsupport::HostRunResult run = testsupport::runHost(o);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::size_t mark = run.output.find("desktop: frame 1190 written");
+  ASSERT_NE(mark, std::string::npos);
+  const std::string after = run.output.substr(mark);
+  EXPECT_EQ(occurrences(after, kLostPopup), 1) << after;
+  EXPECT_EQ(occurrences(after, kConnectingModal), 1) << after;
+  EXPECT_LT(after.find(kLostPopup), after.find(kConnectingModal));
+  EXPECT_EQ(occurrences(after, kLogin), 1) << "the session logged in again";
+  EXPECT_EQ(occurrences(world.log(), "[game] login "), 2) << world.log();
+  expectImageProbes(shot("stopped"), {{"Try again", 400, 460, 80, 200, 80}});
+  expectImageProbes(shot("after_start"), {kLighthouseCentred});
+}
+
+}  // namespace

@@ -210,7 +210,13 @@ TEST(GameVerify, ChecksClaimsByTheRoomsPolicy) {
     } else {
       EXPECT_TRUE(p.noExt("RANK_LIST", 300));
     }
-    Json::Value claims = lw.control("GET", "/control/game/state")["claims"];
+    // The server takes the claims in order on its own thread: the last may
+    // still be on its way when the ranks arrive.
+    Json::Value claims;
+    testsupport::waitUntil([&] {
+      claims = lw.control("GET", "/control/game/state")["claims"];
+      return claims.size() >= 3u;
+    });
     ASSERT_EQ(claims.size(), 3u) << toJson(claims);
     EXPECT_FALSE(claims[0]["accepted"].asBool());
     EXPECT_EQ(claims[0]["reason"].asString(), "not its card");

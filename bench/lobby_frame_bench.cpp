@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "BenchView.h"
 #include "engine/AutoreleasePool.h"
 #include "engine/Director.h"
 #include "engine/GL.h"
@@ -152,20 +153,8 @@ void printRatios() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  engine::markMainThread();
-  engine::setLogSink([](const std::string&) {});
-  engine::GLView* view = engine::HeadlessGLView::create(960, 640);
-  if (!view) {
-    std::fprintf(stderr, "no headless GL context\n");
-    return 1;
-  }
-  engine::Director::instance().setOpenGLView(view);
+  if (!benchsupport::makeHeadlessDesignView()) return 1;
   quandor::EngineUtils* e = quandor::EngineUtils::GetInstance();
-  e->windowWidth = 960;
-  e->windowHeight = 640;
-  e->designWidth = 480;
-  e->designHeight = 320;
-  e->setIsHDDisplay(true);
   e->setResolutionHandler(1.0f);
 
   char folder[] = "/tmp/lobby_frame_bench.XXXXXX";

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "BenchView.h"
 #include "engine/AutoreleasePool.h"
 #include "engine/Director.h"
 #include "engine/GL.h"
@@ -209,21 +210,9 @@ bool copyFixture(const std::string& from, const std::string& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  engine::markMainThread();
-  engine::setLogSink([](const std::string&) {});
-  engine::GLView* view = engine::HeadlessGLView::create(960, 640);
-  if (!view) {
-    std::fprintf(stderr, "no headless GL context\n");
-    return 1;
-  }
-  engine::Director::instance().setOpenGLView(view);
+  if (!benchsupport::makeHeadlessDesignView()) return 1;
   engine::matrix::setProjection(engine::Mat4::orthographic(0, 960, 0, 640, -1024, 1024));
   quandor::EngineUtils* e = quandor::EngineUtils::GetInstance();
-  e->windowWidth = 960;
-  e->windowHeight = 640;
-  e->designWidth = 480;
-  e->designHeight = 320;
-  e->setIsHDDisplay(true);
   e->setResolutionHandler(1);
   char folder[] = "/tmp/render_bench.XXXXXX";
   const std::string sheets = QND_SHEET_FIXTURES;

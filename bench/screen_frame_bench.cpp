@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "BenchView.h"
 #include "engine/AutoreleasePool.h"
 #include "engine/Director.h"
 #include "engine/GL.h"
@@ -109,20 +110,7 @@ BENCHMARK(BM_PlainObjectLoop)->Iterations(kFrames)->UseManualTime()->Unit(benchm
 }  // namespace
 
 int main(int argc, char** argv) {
-  engine::markMainThread();
-  engine::setLogSink([](const std::string&) {});
-  engine::GLView* view = engine::HeadlessGLView::create(960, 640);
-  if (!view) {
-    std::fprintf(stderr, "no headless GL context\n");
-    return 1;
-  }
-  engine::Director::instance().setOpenGLView(view);
-  quandor::EngineUtils* e = quandor::EngineUtils::GetInstance();
-  e->windowWidth = 960;
-  e->windowHeight = 640;
-  e->designWidth = 480;
-  e->designHeight = 320;
-  e->setIsHDDisplay(true);
+  if (!benchsupport::makeHeadlessDesignView()) return 1;
   char folder[] = "/tmp/screen_frame_bench.XXXXXX";
   if (!mkdtemp(folder) || !writeLayout(folder)) {
     std::fprintf(stderr, "cannot write the layout\n");

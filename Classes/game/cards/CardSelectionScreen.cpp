@@ -10,6 +10,7 @@
 #include "framework/EngineUtils.h"
 #include "framework/QNDBMFontLabel.h"
 #include "framework/QNDFileSaverAdapter.h"
+#include "framework/QNDGameScreen.h"
 #include "framework/QNDLoadingScreen.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDTextureCache.h"
@@ -45,13 +46,6 @@ QNDNotificationCenter* centre() { return QNDNotificationCenter::sharedNotificati
 
 std::string documents(const std::string& path) {
   return quandor::QNDFileSaverAdapter::GetFilePathInDocuments(path);
-}
-
-// "iPad" on tablets, else "iPhone5" on tall phones, else "iPhone4".
-std::string deviceSuffix() {
-  const quandor::EngineUtils* e = quandor::EngineUtils::GetInstance();
-  if (e->getIsIPad()) return "iPad";
-  return e->getIsIPhone5() ? "iPhone5" : "iPhone4";
 }
 
 std::string lastComponent(const std::string& name) {
@@ -185,7 +179,7 @@ void CardSelectionScreen::LoadContent() {
   roomObject_ = GetLayoutObjectByName("Room");
   char characterLayout[1024];
   std::snprintf(characterLayout, sizeof characterLayout, "%s_layout_%s.json", character.c_str(),
-                deviceSuffix().c_str());
+                quandor::QNDGameScreen::GetDeviceName().c_str());
   hasCharacter_ = quandor::QNDFileSaverAdapter::FileExistAtPath(characterLayout);
   if (hasCharacter_) LayoutScreen(character, 1);
 

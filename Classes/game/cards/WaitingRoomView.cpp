@@ -12,6 +12,7 @@
 #include "framework/QNDBMFontLabel.h"
 #include "framework/QNDDate.h"
 #include "framework/QNDFileSaverAdapter.h"
+#include "framework/QNDGameScreen.h"
 #include "framework/QNDLoadingScreen.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDScreenManager.h"
@@ -39,12 +40,6 @@ QNDNotificationCenter* centre() { return QNDNotificationCenter::sharedNotificati
 
 std::string documents(const std::string& path) {
   return quandor::QNDFileSaverAdapter::GetFilePathInDocuments(path);
-}
-
-std::string deviceSuffix() {
-  const quandor::EngineUtils* e = quandor::EngineUtils::GetInstance();
-  if (e->getIsIPad()) return "iPad";
-  return e->getIsIPhone5() ? "iPhone5" : "iPhone4";
 }
 
 bool contains(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
@@ -155,7 +150,7 @@ void WaitingRoomView::LoadContent() {
   quandor::ZPGenericUtils::GetInstance()->SetAutomaticSleepModeDisable(true);
   char characterLayout[1024];
   std::snprintf(characterLayout, sizeof characterLayout, "%s_layout_%s.json", character.c_str(),
-                deviceSuffix().c_str());
+                quandor::QNDGameScreen::GetDeviceName().c_str());
   if (quandor::QNDFileSaverAdapter::FileExistAtPath(characterLayout)) LayoutScreen(character, 1);
 
   if (DefaultHUD* hud = session->getDefaultHUD()) {

@@ -1,6 +1,8 @@
 #include "app/GameComponents.h"
 
 #include "app/GameApplication.h"
+#include "game/powerups/InRoundHuds.h"
+#include "game/roundscreen/RoundScreenSeams.h"
 #include "game/session/GVBUserData.h"
 #include "game/startup/SplashScreen.h"
 #include "game/startup/ZPLoadingScreen.h"
@@ -63,6 +65,9 @@ void InstallGameComponents(const std::string& trackerAddress) {
   ZPLoadingStub::SetLoadingScreenMaker(
       []() -> quandor::QNDGameScreen* { return new zephrin::ZPLoadingScreen(); });
   InstallApplicationHooks();
+  RoundScreenSeams::Get().makeHud = [](GamePlayScreen* owner, bool powerUpRoom) {
+    return InRoundHuds::MakeHud(owner, powerUpRoom);
+  };
 }
 
 }  // namespace gvb

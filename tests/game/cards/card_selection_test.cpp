@@ -4,7 +4,8 @@
 // the selected room's category and their own count of cards whatever energy
 // the player holds (the game server takes the price); the deal changes to the
 // waiting room once, a refusal keeps the screen and lets the player choose
-// again; offline at load nothing connects.
+// again; offline at load nothing connects; the back key returns by the
+// room's type.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,6 +19,8 @@
 #include "game/cards/CardSelectionNotifications.h"
 #include "game/cards/CardSelectionScreen.h"
 #include "game/cards/WaitingRoomView.h"
+#include "game/lobby/RoomSelectionScreen.h"
+#include "game/lobby/VacationLobby.h"
 #include "game/round/QNDGVBGameManager.h"
 #include "game/round/RoundNotifications.h"
 
@@ -60,7 +63,8 @@ class CardSelection : public cardstest::CardsStage {
   gvb::CardSelectionScreen* openCardSelection() {
     auto* screen = new gvb::CardSelectionScreen();
     screentest::push(screen);
-    EXPECT_TRUE(until([] { return game()->GetConnectionStatus(); })) << "logged in to the game server";
+    EXPECT_TRUE(until([screen] { return game()->GetConnectionStatus() && screentest::top() == screen; }))
+        << "logged in to the game server, the connecting notice gone";
     EXPECT_TRUE(until([screen] { return screen->GetCardTweenIndex() >= 4; })) << "the buttons popped in";
     return screen;
   }
@@ -156,6 +160,33 @@ TEST_F(CardSelection, OfflineAtLoadPostsTheLossAndConnectsNothing) {
   EXPECT_FALSE(game()->GetConnectionStatus());
   EXPECT_EQ(peer_->ops().size(), logins) << "no connection attempted";
   online_ = true;
+}
+
+TEST_F(CardSelection, TheBackKeyReturnsToTheCarouselOrTheRoomsVacationLobby) {
+  struct Row {
+    const char* type;
+    bool toLobby;
+  } const rows[] = {{"normal", false}, {"vacation", true}, {"lobby", true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.type);
+    auto* room = new gvb::TournamentVO();  // born autoreleased
+    room->InitWithDictionary(dict(std::string(R"({"id":"2","name":"lighthouse","type":")") + r.type + "\"}"));
+    session()->setSelectedTournamentVO(room);
+    auto* screen = new gvb::CardSelectionScreen();
+    screentest::push(screen);
+    // Connected, and the connecting notice it raised gone, so the key reaches the screen.
+    ASSERT_TRUE(until([screen] { return game()->GetConnectionStatus() && screentest::top() == screen; }));
+    screentest::manager()->HandleBackButton();
+    screentest::frame();
+    screentest::frame();
+    quandor::QNDGameScreen* next = screentest::loading()->GetNextScreen();
+    EXPECT_EQ(dynamic_cast<gvb::VacationLobby*>(next) != nullptr, r.toLobby);
+    EXPECT_EQ(dynamic_cast<gvb::RoomSelectionScreen*>(next) != nullptr, !r.toLobby);
+    screentest::manager()->HandleBackButton();  // a second press while the change runs
+    screentest::frame();
+    EXPECT_EQ(screentest::loading()->GetNextScreen(), next);
+    screentest::settle();
+  }
 }
 
 }  // namespace

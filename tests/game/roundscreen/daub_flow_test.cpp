@@ -113,7 +113,7 @@ class DaubFlow : public screentest::ScreenTest {
   void release() {
     if (card_) card_->release();
     if (model_) model_->release();
-    delete session_;
+    if (session_) session_->release();
     card_ = nullptr;
     model_ = nullptr;
     session_ = nullptr;

@@ -15,7 +15,8 @@
 // round layout in its place (the object types and names the round screen
 // reads: "wheel", "history", "leader", "rank", "dummy", "mask", "card", "box",
 // "button", "Icon") with a sheet of plain frames, so it draws a whole round
-// screen now and the room's own art once that lands.
+// screen now and the room's own art once that lands (the cells' numbers then
+// from the room's common-assets layout, or the package's when it has none).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -75,6 +76,7 @@ Samples gRound, gReference;
 std::uint64_t gDrawCalls = 0;  // one round-screen frame, the particle effect's excluded
 std::string gPrefix, gCellFrame;
 bool gOwnLayout = false;
+bool gCommonInPackage = false;  // the cells' number sheet comes from the package, not the room
 gvb::GamePlayScreen* gScreen = nullptr;
 quandor::QNDParticleEmitter* gSparkle = nullptr;
 
@@ -271,6 +273,8 @@ bool stageRoom(const fs::path& documents) {
   }
   const std::string layout = readText(machines / (gPrefix + suffix));
   gOwnLayout = layout.find("\"card\"") == std::string::npos;
+  gCommonInPackage =
+      !gOwnLayout && !fs::exists(machines / (gPrefix + "GamePlayCommonAssets_layout_iPhone4.json"));
   if (gOwnLayout) {
     if (!writeFixture(machines, gPrefix + "GamePlayScreen", kRoundObjects, std::size(kRoundObjects)) ||
         !writeFixture(machines, gPrefix + "GamePlayCommonAssets", kCommonObjects, std::size(kCommonObjects)))
@@ -440,7 +444,7 @@ int main(int argc, char** argv) {
   if (status == 0) {
     state->setLoadingInProgress(false);
     state->setRoomPrefix(gPrefix);
-    state->setCommonAssetBundleStatus(false);
+    state->setCommonAssetBundleStatus(gCommonInPackage);
     state->setPlayAudioBg(false);
     auto* room = new gvb::TournamentVO();
     room->InitWithDictionary(static_cast<engine::Dictionary*>(quandor::QNDJSONParser::ParseData(

@@ -5,11 +5,12 @@
 // as the first accepted claim would) and ends the round. The results
 // broadcast "o_6" and "o_10", which complete the fixtures' quest "q_3"; the
 // counts go to the backend with the record. Closing the results opens card
-// selection, which shows the achievement "a_3" once (screenshot probes) and
-// saves the record with the achievement marked; its reward "r_12" reaches the
-// ledger once. A second start in the same documents folder sorts the quest as
-// completed and the achievement as earned: card selection shows no reward and
-// the ledger does not move.
+// selection, which shows the achievement "a_3" once (screenshot probes); its
+// reward "r_12" reaches the ledger once. From then on the backend loses every
+// record save, so the achievement's mark never arrives. A second start in the
+// same documents folder sorts the quest as completed and finds the mark in
+// the record's local copy: card selection shows no reward, the ledger does
+// not move, and the mark reaches the backend.
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -126,6 +127,10 @@ TEST(QuestRun, ARoundsTagsCompleteAQuestWhoseAchievementIsPaidOnceAlsoAcrossARes
       push["room"] = room;
       push["gameState"] = 104;
       world.control("POST", "/control/game/push-state", push);
+    }
+    // The reward is paid: every record save from now on is lost.
+    if (ended && line.find(kReward) != std::string::npos) {
+      world.failNext("User.setData", 100);
       return false;
     }
     return true;
@@ -139,13 +144,14 @@ TEST(QuestRun, ARoundsTagsCompleteAQuestWhoseAchievementIsPaidOnceAlsoAcrossARes
   EXPECT_EQ(run.count(kReward), 1) << run.output;
   EXPECT_TRUE(run.contains("achievementIcons/a_3")) << run.output;
 
-  // The record on the backend: the round's counts and the achievement marked.
+  // The record on the backend: the round's counts, saved with the results;
+  // the achievement's mark, made after, did not arrive.
   const Json::Value record = world.records(player)["data"];
   const Json::Value counts = storedDictionary(record, "quests");
   EXPECT_EQ(counts["o_6"].asString(), "1") << record.toStyledString();
   EXPECT_EQ(counts["o_10"].asString(), "1") << record.toStyledString();
   EXPECT_EQ(counts["o_2"].asString(), "0") << "named by a quest, never counted";
-  EXPECT_EQ(storedDictionary(record, "achievements")["a_3"].asString(), "1") << record.toStyledString();
+  EXPECT_FALSE(storedDictionary(record, "achievements").isMember("a_3")) << record.toStyledString();
 
   // The reward's 1000 coins and 10 energy, in the ledger once.
   const Json::Value entries = world.ledger(player)["entries"];
@@ -157,7 +163,9 @@ TEST(QuestRun, ARoundsTagsCompleteAQuestWhoseAchievementIsPaidOnceAlsoAcrossARes
                                      {"energy icon", 500, 410, 80, 200, 80}});
   expectImageProbes(shot("after_reward"), {{"two-card button", 380, 250, 241, 192, 47}});
 
-  // The second start: the quest is complete and its achievement earned.
+  // The second start, with the backend taking saves again: the quest is
+  // complete, and the local copy says the achievement was paid.
+  world.clearFaults();
   testsupport::HostRunOptions second =
       hostOptions(world, docs.file("docs"), std::string(kLogin) + "at frame 1160 touch 480,340\n", 1900,
                   {"1090:" + shot("second_start"), "1890:" + shot("second_cards")});
@@ -170,6 +178,8 @@ TEST(QuestRun, ARoundsTagsCompleteAQuestWhoseAchievementIsPaidOnceAlsoAcrossARes
                     {{"two-card button, where the popup would be", 380, 250, 241, 192, 47}});
   EXPECT_EQ(movedSince(world.ledger(player)["entries"], entries.size()), std::make_pair(0, 0))
       << world.ledger(player).toStyledString();
+  // The mark reaches the backend with the second start's save.
+  EXPECT_EQ(storedDictionary(world.records(player)["data"], "achievements")["a_3"].asString(), "1");
 }
 
 }  // namespace

@@ -44,8 +44,7 @@ void QuestManager::InitializeQuests(engine::Array* questRecords, const std::vect
   setObjectives(counts ? counts : engine::Dictionary::create());
   setRunningQuests(engine::Array::create());
   setCompletedQuests(engine::Array::create());
-  if (!questRecords) questRecords = engine::Array::create();
-  for (engine::Object* o : *questRecords) {
+  for (engine::Object* o : questRecords ? questRecords->snapshot() : std::vector<engine::Object*>()) {
     auto* quest = dynamic_cast<QuestsVO*>(o);
     if (!quest || !quest->getObjectives()) continue;
     for (engine::Object* item : *quest->getObjectives()) {
@@ -66,7 +65,7 @@ void QuestManager::BroadCastTag(const std::string& tagId, int n) {
   // holds them for the rest of the process.
   std::vector<engine::Object*> done;
   for (engine::Object* o : *running_)
-    if (static_cast<QuestsVO*>(o)->GetCompleted()) done.push_back(o);
+    if (auto* quest = dynamic_cast<QuestsVO*>(o); quest && quest->GetCompleted()) done.push_back(quest);
   for (engine::Object* quest : done) {
     completed_->addObject(quest);
     engine::log("QuestManager: quest %s completed", static_cast<QuestsVO*>(quest)->getId().c_str());

@@ -34,3 +34,9 @@ if(TARGET app_lobby_run_test)
     QND_WORLD_FIXTURES="${QND_LOCALWORLD_FIXTURES}")
   add_dependencies(app_lobby_run_test harlowtide-desktop qnd_app_package localworld)
 endif()
+
+# A quest completed by a round runs the host against the local world.
+if(TARGET app_quest_run_test)
+  target_compile_definitions(app_quest_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
+  add_dependencies(app_quest_run_test harlowtide-desktop qnd_app_package localworld)
+endif()

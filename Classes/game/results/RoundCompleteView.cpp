@@ -15,6 +15,8 @@
 #include "framework/QNDTimer.h"
 #include "framework/QNDUtils.h"
 #include "framework/Tweener.h"
+#include "game/quests/QuestManager.h"
+#include "game/quests/QuestTags.h"
 #include "game/round/QNDGVBGameManager.h"
 #include "game/session/CollectibleVO.h"
 #include "game/session/GVBUserData.h"
@@ -109,6 +111,8 @@ RoundCompleteView::RoundCompleteView() {
   gains_[kEnergyFigure] = g.energy;
   gains_[kXpFigure] = g.xp;
   questTags_ = g.questTags;
+  for (const std::string& tag : questTags_)
+    if (const char* id = QuestTags::IdForName(tag.c_str())) QuestManager::GetInstance()->BroadCastTag(id, 1);
   for (int i = 0; i < kFigures; ++i) steps_[i] = CountUpStep(gains_[i]);
   placesText_ = round->GetPlacesText();
 

@@ -1,7 +1,8 @@
 // The round's results popup, over the round screen: its constructor computes
 // the round's gains (daub coins and XP, place rewards, the treasure chests
-// opened), credits them to the player record, sends them to the game server
-// ("UPDATE_PLAYERDATA"), saves the record and posts
+// opened), broadcasts the round's quest tags (each with 1, before the save, so
+// the counts travel with it), credits the gains to the player record, sends
+// them to the game server ("UPDATE_PLAYERDATA"), saves the record and posts
 // "QNDGVBGamePlayEventsOnPlayerDataUpdate" - once per round: a second results
 // view for the same round (a second round end in the same room) credits and
 // sends nothing and shows zeros. It then counts the figures up and enables

@@ -14,6 +14,7 @@
 #include "game/session/RewardVO.h"
 #include "game/startup/StartupLights.h"
 #include "game/widgets/Button.h"
+#include "publisher/userdata/ZPUserDataManager.h"
 
 namespace gvb {
 
@@ -92,6 +93,10 @@ void AchievementRewarded::LoadContent() {
     server->DoAddEnergy(energy);
     if (achievement_ && record->achievements)
       record->achievements->setObject(quandor::QNDString::createWithString("1"), achievement_->getId());
+    // The reward is paid now; the mark must outlive a record save that never
+    // arrives, or the next start's achievement correction would pay it again.
+    // The local copy carries it into that start.
+    zephrin::ZPUserDataManager::GetInstance()->SaveUserDataToLocal();
   }
   quandor::QNDNotificationCenter::sharedNotificationCenter()->postNotification(
       RoundNotifications::kPlayerDataUpdate, nullptr);

@@ -1,8 +1,9 @@
 // The congratulation for an achievement a completed quest earned. Loading it
 // pays the reward named by the achievement's "rewardId" (coins and energy to
 // the record and the game server) and marks the achievement earned ("1" in
-// the record's "achievements"); the record is saved by card selection once
-// its queue is empty. It closes on Close or by itself on the 401st update.
+// the record's "achievements") and writes the record's local copy, so that a
+// start after a lost save still finds it earned; the record is saved to the
+// backend by card selection once its queue is empty. It closes on Close or by itself on the 401st update.
 // The session state's DisplayingAchievementReward is true while it lives.
 // A missing reward record pays nothing but still marks the achievement.
 // Main thread only.

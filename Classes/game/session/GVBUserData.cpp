@@ -10,8 +10,11 @@
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDString.h"
 #include "framework/QNDUserDefaults.h"
+#include "game/quests/QuestManager.h"
+#include "game/quests/QuestTags.h"
 #include "game/session/DefaultUserVO.h"
 #include "game/session/GameUtil.h"
+#include "publisher/gamedata/ZPBasicVO.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
 #include "publisher/userdata/ZPDynamoDBParser.h"
 #include "publisher/userdata/ZPUserDataManager.h"
@@ -572,11 +575,15 @@ void GVBUserData::AddDefaultCoinsAndEnergy() {
 
 void GVBUserData::LevelUPCorrection() {
   if (settingsFlag("LEVELUP_CORRECTION")) return;
-  if (!quests || !quests->hasKey("o_9")) return;
-  // The correction is a broadcast of the level-up quest tag to the quest
-  // manager, which this build does not have: it stays due, unmarked, so that
-  // a start that has the quest manager still makes it.
-  engine::log("GVBUserData::LevelUPCorrection waits for the quest manager");
+  if (!quests || !quests->hasKey(QuestTags::LEVEL_UP)) return;
+  QNDUserDefaults* settings = QNDUserDefaults::standardUserDefaults();
+  settings->setBool(true, "LEVELUP_CORRECTION");
+  settings->synchronize();
+  // The levels counted under the tag catch up with the level the player has.
+  const int counted = zephrin::ZPBasicVO::IntValue(quests->objectForKey(QuestTags::LEVEL_UP));
+  const int level = levelManager_ ? levelManager_->GetCurrentLevel() : 0;
+  if (counted != level && !GameUtil::GetInstance()->getQueueLevelUpPopup())
+    QuestManager::GetInstance()->BroadCastTag(QuestTags::LEVEL_UP, level - counted);
 }
 
 void GVBUserData::SaveUserDataToLocal() {

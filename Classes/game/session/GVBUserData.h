@@ -96,9 +96,11 @@ class GVBUserData : public zephrin::ZPUserData {
   // flag set, and "QNDGVBGamePlayEventsOnPlayerDataUpdate" posted. Otherwise
   // posts "ZPLoadingEvents::SaveOffsetDataCallCompleted" with true.
   void AddDefaultCoinsAndEnergy();
-  // The one-time level correction when the quests hold "o_9": it is a quest
-  // broadcast, so without a quest manager it is left due and not marked done
-  // ("LEVELUP_CORRECTION" unchanged).
+  // The one-time level correction, once the quests hold "o_9" (after the
+  // quest manager was initialised): "LEVELUP_CORRECTION" is written true, and
+  // when the count under "o_9" differs from the current level and no level-up
+  // popup is queued, "o_9" is broadcast with the level minus the count.
+  // Nothing while the settings hold the flag true or "o_9" has no entry.
   void LevelUPCorrection();
   // Every member to the local copy, and the settings file written.
   void SaveUserDataToLocal();

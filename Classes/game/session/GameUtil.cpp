@@ -21,6 +21,9 @@
 #include "framework/QNDUtils.h"
 #include "game/lobby/ConnectionScreens.h"
 #include "game/lobby/RoomSelectionScreen.h"
+#include "game/quests/QuestManager.h"
+#include "game/quests/QuestTagsVO.h"
+#include "game/quests/QuestsVO.h"
 #include "game/rooms/CustomAssetsManager.h"
 #include "game/rooms/DownloadManager.h"
 #include "game/rooms/RoomNotifications.h"
@@ -240,13 +243,18 @@ void GameUtil::InitGameFunctions() {
   SetCurrentDauberFromBlob();
   fillTable<RewardVO>(Rewards_, "rewards", false);
   fillTable<PowerUpPackVO>(PowerUpVOs_, "powerUpPacksCanvas", true);
+  fillTable<QuestTagsVO>(QuestTagsVOs_, "questTags", true);
   fillTable<AchievementsVO>(AchievementVOs_, "achievements", true);
   setSdkPlacements(ZPGameDataManager::GetInstance()->GetVOArray<SDKPlacementsVO>("sdkPlacements"));
   engine::log("smartfox init");
   QNDGVBGameManager::GetInstance()->Initialize(
       gameServer().host, gameServer().port, "HarlowTideBingo", "gildvane", "gildvanezone",
       zephrin::ZPUserDataManager::GetInstance()->GetUserId(), BingoCurrencyEnergy);
-  if (GVBUserData* record = GVBUserData::GetInstance()) record->LevelUPCorrection();
+  GVBUserData* record = GVBUserData::GetInstance();
+  QuestManager::GetInstance()->InitializeQuests(
+      ZPGameDataManager::GetInstance()->GetVOArray<QuestsVO>("quests"), QuestTagsVOs_->allKeys(),
+      record ? record->quests : nullptr);
+  if (record) record->LevelUPCorrection();
   UserSegmentation::GetInstance()->Initialize();
   DownloadInventryIcons();
   CustomAssetsManager::GetInstance()->InitAssetDownload();
@@ -275,7 +283,11 @@ void GameUtil::SetCurrentDauberFromBlob() {
   }
 }
 
-void GameUtil::AchievementCorrection() { AchievementRewards_->removeAllObjects(); }
+void GameUtil::AchievementCorrection() {
+  AchievementRewards_->removeAllObjects();
+  for (engine::Object* o : *QuestManager::GetInstance()->getCompletedQuests())
+    if (auto* quest = dynamic_cast<QuestsVO*>(o)) queueAchievement(quest->getAchievementId());
+}
 
 void GameUtil::ReviewPopupCheck() {
   GameUtil* self = GetInstance();
@@ -370,10 +382,23 @@ void GameUtil::GetLTEventDisabled(engine::Object*) {
 void GameUtil::LaunchAchievementReward(engine::Object* quest) {
   auto* vo = dynamic_cast<zephrin::ZPBasicVO*>(quest);
   if (!vo || !vo->getParameters()) return;
-  const std::string id = zephrin::ZPBasicVO::TextValue(vo->getParameters()->objectForKey("achievementId"));
+  queueAchievement(zephrin::ZPBasicVO::TextValue(vo->getParameters()->objectForKey("achievementId")));
+}
+
+// An achievement is paid once: one the record marks earned ("1") or one that
+// waits in the queue already is not queued again. Both paths reach here for
+// the same quest when a broadcast during start-up (the level correction)
+// completes it: the correction queues it from the completed array, and its
+// "questComplete" arrives at the next delivery.
+void GameUtil::queueAchievement(const std::string& id) {
   if (id.empty()) return;
-  if (engine::Object* achievement = AchievementVOs_->objectForKey(id))
-    AchievementRewards_->addObject(achievement);
+  GVBUserData* record = GVBUserData::GetInstance();
+  if (record && record->achievements &&
+      zephrin::ZPBasicVO::TextValue(record->achievements->objectForKey(id)) == "1")
+    return;
+  engine::Object* achievement = AchievementVOs_->objectForKey(id);
+  if (!achievement || AchievementRewards_->containsObject(achievement)) return;
+  AchievementRewards_->addObject(achievement);
 }
 
 void GameUtil::OnChatMessageReceived(engine::Object* chat) {

@@ -227,9 +227,10 @@ class GameUtil : public engine::Object {
   // The loading step after the game data and the player record arrived:
   // dauber, the game-data tables, the game-server session's settings (the
   // game server's address, zone "HarlowTideBingo", commands "gildvane" and
-  // "gildvanezone", the player id, energy as the currency), the level
-  // correction, segmentation, the inventory icons, custom assets, the review
-  // prompts and the achievement correction.
+  // "gildvanezone", the player id, energy as the currency), the quest
+  // manager over the "quests" records and the record's "quests" counts, the
+  // level correction, segmentation, the inventory icons, custom assets, the
+  // review prompts and the achievement correction.
   void InitGameFunctions();
   // The game server InitGameFunctions gives the session (default: the
   // build's QND_GAME_SERVER_HOST and QND_GAME_SERVER_PORT).
@@ -240,7 +241,8 @@ class GameUtil : public engine::Object {
   // the first key of the player's "currentDaubSymbol" (with its colour) when
   // there is one.
   void SetCurrentDauberFromBlob();
-  // Empties AchievementRewards.
+  // Empties AchievementRewards, then queues the achievement of each completed
+  // quest that the record does not mark earned ("1").
   void AchievementCorrection();
   // Schedules the rate-us / like-us prompts ("reviewPopupEnableTime", three
   // days apart, by the server time).
@@ -271,7 +273,8 @@ class GameUtil : public engine::Object {
   void GetLTEventData(engine::Object* event);
   void GetLTEventDisabled(engine::Object* event);
   engine::Object* getCurrentLTEvent() const { return currentLTEvent_; }
-  // Appends the achievement named by the quest's "achievementId".
+  // Appends the achievement named by the quest's "achievementId", unless the
+  // record marks it earned ("1") or it is queued already.
   void LaunchAchievementReward(engine::Object* quest);
   void UpdateDownLoadedIcons(engine::Object* object) {}
   // ShowChatNotification = true and "<sender> : <message> " in white. The
@@ -367,6 +370,7 @@ class GameUtil : public engine::Object {
   void registerObservers();
   void removeObservers();
   RewardVO* rewardFor(const std::string& id) const;
+  void queueAchievement(const std::string& achievementId);
   void queueImage(const std::string& url, const std::string& folder, const std::string& name, long long size);
 
   struct VoiceOver {

@@ -1,6 +1,8 @@
 #include "game/session/LevelManager.h"
 
 #include "engine/Log.h"
+#include "game/quests/QuestManager.h"
+#include "game/quests/QuestTags.h"
 #include "game/session/GameUtil.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
 
@@ -35,6 +37,7 @@ int LevelManager::UpdateXp(int xp) {
   if (old && next->getId() > oldId) {
     gained = next->getId() - oldId;
     engine::log("updatedLevelCount %d", gained);
+    QuestManager::GetInstance()->BroadCastTag(QuestTags::LEVEL_UP, gained);
     GameUtil* session = GameUtil::GetInstance();
     session->setSkipedLevelCount(gained);
     session->setQueueLevelUpPopup(true);

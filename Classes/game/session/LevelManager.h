@@ -5,9 +5,10 @@
 // on a later update while the sheet was still empty, as before the game data
 // arrived). The current level is the last entry, walking in order, whose
 // "xpRequired" is at most the experience. Only a rise of the level counts as
-// a level-up (logged "updatedLevelCount %d"; the session state gets the count
-// of levels gained and queues the level-up popup); a lower experience sets the
-// lower level. An experience below every entry keeps the level it had.
+// a level-up (logged "updatedLevelCount %d"; the quest tag "o_9" is broadcast
+// with the count of levels gained; the session state gets that count and
+// queues the level-up popup); a lower experience sets the lower level. An experience below every entry keeps
+// the level it had.
 //
 // Ownership: the levels array and the current record are retained; the
 // setters retain the new value and release the old. Main thread only.

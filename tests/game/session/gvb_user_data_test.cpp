@@ -28,9 +28,11 @@
 #include "framework/QNDString.h"
 #include "framework/QNDTimer.h"
 #include "framework/QNDUserDefaults.h"
+#include "game/quests/QuestManager.h"
 #include "game/session/DefaultUserVO.h"
 #include "game/session/GameUtil.h"
 #include "jsonrpc/JsonRpcThread.h"
+#include "publisher/gamedata/ZPBasicVO.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
 #include "publisher/userdata/ZPDynamoDBParser.h"
 #include "publisher/userdata/ZPUserDataManager.h"
@@ -376,12 +378,18 @@ TEST_F(GVBUserDataTest, PowerUpCountsAndCurrencies) {
   EXPECT_EQ(record->GetPrimaryCurrency(), 1999);
 }
 
-// The correction is a quest broadcast; without a quest manager it cannot
-// run, so it is not marked done and a later start still makes it.
-TEST_F(GVBUserDataTest, LevelCorrectionIsNotMarkedDoneWhileItsBroadcastCannotRun) {
+// The correction is a quest broadcast into the record's counts: it brings
+// "o_9" to the level (0 here, no levels sheet) and is marked done, so a
+// second call changes nothing.
+TEST_F(GVBUserDataTest, LevelCorrectionIsMarkedDoneAndRunsOnce) {
   GVBUserData* record = load(R"({"firstName":"Ann","blobVersion":"24","quests":{"o_9":"2"}})");
+  gvb::QuestManager::GetInstance()->InitializeQuests(nullptr, {}, record->quests);
   record->LevelUPCorrection();
-  EXPECT_EQ(QNDUserDefaults::standardUserDefaults()->getString("LEVELUP_CORRECTION"), "");
+  EXPECT_EQ(QNDUserDefaults::standardUserDefaults()->getString("LEVELUP_CORRECTION"), "1");
+  EXPECT_EQ(zephrin::ZPBasicVO::TextValue(record->quests->objectForKey("o_9")), "0");
+  record->quests->setObject(quandor::QNDString::createWithString("5"), "o_9");
+  record->LevelUPCorrection();
+  EXPECT_EQ(zephrin::ZPBasicVO::TextValue(record->quests->objectForKey("o_9")), "5");
 }
 
 // Changes the backend never confirmed are kept in the local copy and put

@@ -43,7 +43,10 @@ ChatPopupScreen::ChatPopupScreen(QNDGVBGameManager* session)
 }
 
 ChatPopupScreen::~ChatPopupScreen() {
-  if (textField_) textField_->detachFromKeyboard();
+  if (textField_) {
+    textField_->detachFromKeyboard();
+    textField_->setDelegate(nullptr);  // the display list may free the field after this popup is gone
+  }
   engine::safeRelease(chatWindow_);
   engine::safeRelease(sendButton_);
   engine::safeRelease(closeButton_);

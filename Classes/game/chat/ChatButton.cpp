@@ -11,7 +11,9 @@ namespace gvb {
 
 ChatButton::ChatButton() : Button(this, ENGINE_VOID_HANDLER(ChatButton::OnChatButtonClicked), false) {}
 
-void ChatButton::OnChatButtonClicked() {
+void ChatButton::OnChatButtonClicked() { OpenChat(); }
+
+void ChatButton::OpenChat() {
   GameUtil::GetInstance()->setShowChatNotification(false);
   if (quandor::QNDScreenManager* screens = quandor::EngineUtils::GetInstance()->screenManager)
     screens->AddScreen(new ChatPopupScreen());

@@ -13,7 +13,9 @@
 #include "engine/GLView.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/TextInput.h"
 #include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/SdlTextInput.h"
 #include "engine/sdl/WindowGLView.h"
 #include "framework/JSONRPCClient.h"
 #include "framework/QNDActivityNatives.h"
@@ -182,6 +184,13 @@ void deliverScripted(const ScriptEvent& e, engine::Application& app, bool* pause
       shiftedClock().ahead(e.seconds);
       engine::log("desktop: clock moved %lld s ahead", e.seconds);
       break;
+    case ScriptEvent::Kind::Text:
+      if (!engine::SystemKeyboard::instance().isShown()) {
+        engine::log("desktop: script line %d: the keyboard is closed; text dropped", e.line);
+        break;
+      }
+      engine::SystemKeyboard::instance().hostTypedText(e.text);
+      break;
   }
 }
 
@@ -279,6 +288,7 @@ class HostView {
     if (windowed_) {
       SDL_SetEventFilter(&WindowInput::filter, &input_);
       engine::useSdlMixer();
+      engine::useSdlTextInput();
     }
     engine::Size px = view_->frameSizeInPixels();
     engine::log("desktop: %s view of %d x %d pixels", windowed_ ? "window" : "headless",

@@ -135,6 +135,25 @@ bool parseScript(const std::string& text, std::vector<ScriptEvent>* events, std:
     ScriptEvent e;
     e.line = number;
     std::string why;
+    if (t.size() >= 4 && t[0] == "at" && t[1] == "frame" && t[3] == "text") {
+      // The words are taken from the line itself, so their spacing stays.
+      if (!parseWhole(t[2], 1, &e.frame)) {
+        *error = "line " + std::to_string(number) + ": frame must be a whole number from 1";
+        return false;
+      }
+      std::size_t at = line.find("text", line.find(t[2]) + t[2].size()) + 4;
+      if (at < line.size()) ++at;  // the one space after "text"
+      std::string typed = line.substr(std::min(at, line.size()));
+      typed.erase(typed.find_last_not_of(" \t\r") + 1);
+      if (typed.empty()) {
+        *error = "line " + std::to_string(number) + ": text wants something to type";
+        return false;
+      }
+      e.kind = ScriptEvent::Kind::Text;
+      e.text = typed;
+      out.push_back(e);
+      continue;
+    }
     if (!parseLine(t, &e, &why)) {
       *error = "line " + std::to_string(number) + ": " + why;
       return false;
@@ -252,6 +271,7 @@ std::string hostUsage(const std::string& program) {
          "  at frame N pause | resume\n"
          "  at frame N network off | network on\n"
          "  at frame N clock +S                the clock moves S seconds ahead\n"
+         "  at frame N text WORDS...           typed on the system keyboard (UTF-8)\n"
          "  # comment\n";
 }
 

@@ -13,6 +13,9 @@
 //   at frame N network off|on         the device reports no network / network
 //   at frame N clock +S               the clock moves S seconds ahead (a stay
 //                                     in the background of that length)
+//   at frame N text WORDS...          typed on the system keyboard: the rest of
+//                                     the line after one space, as written
+//                                     (UTF-8; trailing blanks dropped)
 // Frames count the loop's ticks from 1, drawn or not (a paused application
 // draws nothing but the ticks go on). Events of frame N are delivered after
 // the window's own events and before frame N is drawn, in file order.
@@ -28,12 +31,26 @@
 namespace host {
 
 struct ScriptEvent {
-  enum class Kind { Tap, Down, Move, Up, BackKey, HomeKey, Pause, Resume, NetworkOff, NetworkOn, ClockAhead };
+  enum class Kind {
+    Tap,
+    Down,
+    Move,
+    Up,
+    BackKey,
+    HomeKey,
+    Pause,
+    Resume,
+    NetworkOff,
+    NetworkOn,
+    ClockAhead,
+    Text
+  };
   long long frame = 0;
   Kind kind = Kind::Tap;
   float x = 0, y = 0;
   int finger = 0;
   long long seconds = 0;  // ClockAhead
+  std::string text;       // Text: UTF-8
   int line = 0;           // where it was written, for log lines
 };
 

@@ -1,5 +1,6 @@
 #include "WindowInput.h"
 
+#include "engine/sdl/SdlTextInput.h"
 #include "framework/QNDActivityNatives.h"
 
 namespace host {
@@ -32,6 +33,7 @@ int WindowInput::filter(void* self, SDL_Event* e) {
 }
 
 bool WindowInput::take(const SDL_Event& e) {
+  if (engine::feedSdlTextEvent(e)) return true;  // typing into an open keyboard
   float w = 0, h = 0, sx = 1, sy = 1;
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:

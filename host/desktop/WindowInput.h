@@ -2,7 +2,8 @@
 // the left mouse button becomes fingers (MouseTouches.h; Ctrl held as it goes
 // down adds the mirrored finger), delivered to the director at once in window
 // pixels; Home, F1 and the Android home key call the activity's home-key
-// native. Everything else (Escape as the back key, real fingers, minimising,
+// native; while the system keyboard is open, typed text, Backspace and Return
+// go to it (engine/sdl/SdlTextInput.h). Everything else (Escape as the back key, real fingers, minimising,
 // closing) is left to the view.
 //
 // Install with SDL_SetEventFilter(&WindowInput::filter, &input). Main thread

@@ -213,6 +213,7 @@ TEST_F(GameControl, EchoesChatToItsSender) {
   auto echo = p->waitExt("CHAT_MESSAGE");
   ASSERT_TRUE(echo);
   EXPECT_EQ(echo->GetDataObject("chat")->GetUtfString("message"), "me too");
+  EXPECT_EQ(echo->GetDataObject("chat")->GetUtfString("name"), "Guest_c");
 }
 
 // Malformed server data reaches the client as sent; the client's codec

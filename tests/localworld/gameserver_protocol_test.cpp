@@ -98,8 +98,8 @@ TEST_F(GameProtocol, AnswersPingAtBothLevels) {
 
 TEST_F(GameProtocol, RelaysChatToTheOthersUnderTheSendersLogin) {
   backendOffset(lw, "ZP_a", "energy", 5);
-  backendOffset(lw, "ZP_b", "energy", 5);
-  Player a(lw.gamePort(), "ZP_a"), b(lw.gamePort(), "ZP_b");
+  backendOffset(lw, "1000123", "energy", 5);
+  Player a(lw.gamePort(), "ZP_a"), b(lw.gamePort(), "1000123");
   ASSERT_TRUE(a.login());
   ASSERT_TRUE(b.login());
   std::string room = a.selectRoom(1);
@@ -110,13 +110,13 @@ TEST_F(GameProtocol, RelaysChatToTheOthersUnderTheSendersLogin) {
   auto chat = DataObject::Create();
   chat->PutUtfString("message", "hi \"there\" \xc3\xa9");
   chat->PutUtfString("name", "Anna");
-  chat->PutUtfString("id", "ZP_b");  // posing as the other player
+  chat->PutUtfString("id", "1000123");  // posing as the other player
   a.ext("CHAT", chat);
   auto got = b.waitExt("CHAT_MESSAGE");
   ASSERT_TRUE(got);
   auto line = got->GetDataObject("chat");
   EXPECT_EQ(line->GetUtfString("id"), "ZP_a");
-  EXPECT_EQ(line->GetUtfString("name"), "Anna");
+  EXPECT_EQ(line->GetUtfString("name"), "Guest_a") << "the name sent is not taken either";
   EXPECT_EQ(line->GetUtfString("message"), "hi \"there\" \xc3\xa9");
   EXPECT_TRUE(a.noExt("CHAT_MESSAGE", 200));  // never echoed to the sender
 
@@ -124,11 +124,14 @@ TEST_F(GameProtocol, RelaysChatToTheOthersUnderTheSendersLogin) {
   auto reply = DataObject::Create();
   reply->PutUtfString("message", "hello");
   reply->PutUtfString("name", "Ben");
-  reply->PutUtfString("id", "ZP_b");
+  reply->PutUtfString("id", "1000123");
   b.ext("CHAT", reply);
   auto back = a.waitExt("CHAT_MESSAGE");
   ASSERT_TRUE(back);
   EXPECT_EQ(back->GetDataObject("chat")->GetUtfString("message"), "hello");
+  // A player logged in through the social network goes under the login.
+  EXPECT_EQ(back->GetDataObject("chat")->GetUtfString("id"), "1000123");
+  EXPECT_EQ(back->GetDataObject("chat")->GetUtfString("name"), "1000123");
 }
 
 // Raw TCP to the game server, for frames the client would never send.

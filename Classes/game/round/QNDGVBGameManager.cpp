@@ -678,6 +678,9 @@ void QNDGVBGameManager::OnChatMessage(const mp::DataObjectPtr& chat) {
   const std::string name = chat->GetUtfString("name").value_or("");
   const std::string message = chat->GetUtfString("message").value_or("");
   engine::log(" id %s , name %s \n %s", id.c_str(), name.c_str(), message.c_str());
+  // A server that echoes the player's own line back would show it twice: it
+  // is already shown, in the player's colour, when sent.
+  if (!id.empty() && id == playerId_) return;
   auto* data = new GVBChatData(id, name, message);
   post(kChatUpdate, data);
   data->release();

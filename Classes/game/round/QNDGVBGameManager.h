@@ -131,6 +131,10 @@ class QNDGVBGameManager : public engine::Object {
   // the loss path and the reconnection follow.
   void DoPingToServer();
   void DoSendHeartBeat();
+  // "CHAT" with the message, the name (a guest's id with "ZP" shown as
+  // "Guest" in place of name) and the player id. The server relays it to the
+  // room's other players as "CHAT_MESSAGE"; one that comes back under the
+  // player's own id is not posted again.
   void DoSendChatMessage(const std::string& name, const std::string& message);
 
   // 0: the cell's number was not called; 2: the cell is already daubed; else 1.

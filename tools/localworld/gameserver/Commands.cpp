@@ -122,10 +122,29 @@ void Commands::extension(const SessionPtr& session, const mp::codec::ClientOp& o
   s_.transport->reply(session, op.cmd, "CLIENT_REQUEST_FAILED");
 }
 
+// The name a chat line goes out under, made from the sender's login: a guest
+// ("ZP_...") shows as "Guest_...", anyone else under the login, as the room's
+// player variables show them.
+std::string Commands::chatName(const std::string& login) {
+  if (login.rfind("ZP_", 0) != 0) return login;
+  std::string out;
+  for (std::size_t i = 0; i < login.size();) {
+    if (login.compare(i, 2, "ZP") == 0) {
+      out += "Guest";
+      i += 2;
+    } else {
+      out += login[i++];
+    }
+  }
+  return out;
+}
+
 void Commands::chat(const SessionPtr& session, Room& room, const DataObject& p) {
+  // The sender is the session's own login: whatever "id" or "name" the client
+  // claims is ignored, so no one can speak as another player.
   auto chat = DataObject::Create();
-  chat->PutUtfString("id", session->player);  // never the id the client claims
-  chat->PutUtfString("name", p.GetUtfString("name").value_or(session->player));
+  chat->PutUtfString("id", session->player);
+  chat->PutUtfString("name", chatName(session->player));
   chat->PutUtfString("message", p.GetUtfString("message").value_or(""));
   auto params = DataObject::Create();
   params->PutDataObject("chat", chat);

@@ -322,4 +322,52 @@ TEST(LobbyRun, TheDevicesNetworkOffAndOnShowsTheLostPopupOnceAndKeepsTheLogin) {
   expectImageProbes(shot("network_on"), {kLighthouseCentred});
 }
 
+// Three swipes bring the vacation lobby's tile to the centre; a tap fetches
+// its bundle and a second one opens the lobby, which stamps in its two
+// destinations and then shows the ticket of the open one and the lock and
+// level of the one locked by level. The ticket fetches its room's bundle, a
+// second tap opens that room's card selection, and taps on the locked one do
+// nothing.
+TEST(LobbyRun, TheVacationLobbyShowsItsDestinationsWithTicketAndLockAndItsTicketOpensARoom) {
+  testsupport::LocalWorld world;
+  TempDir docs;
+  std::string script = std::string(kGuestLogin) + kCollect;
+  for (int at : {1200, 1250, 1300})
+    script += "at frame " + std::to_string(at) + " down 700,340\nat frame " + std::to_string(at + 2) +
+              " move 640,340\nat frame " + std::to_string(at + 4) + " move 580,340\nat frame " +
+              std::to_string(at + 6) + " up 580,340\n";
+  script +=
+      "at frame 1360 touch 480,340  # the lobby's bundle\n"
+      "at frame 1460 touch 480,340  # into the lobby\n"
+      "at frame 1800 touch 362,320  # the locked destination\n"
+      "at frame 1810 touch 362,440  # its lock\n"
+      "at frame 1820 touch 160,470  # the open one's ticket: its bundle\n"
+      "at frame 1950 touch 160,470  # its card selection\n";
+  const testsupport::HostRunResult run =
+      testsupport::runHost(hostOptions(world, docs.file("docs"), script, 2150,
+                                       {"1350:" + shot("lobby_tile"), "1560:" + shot("vacation_stamping"),
+                                        "1790:" + shot("vacation"), "1940:" + shot("vacation_downloaded")}));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.count("RoomSelectionScreen: card selection for"), 1) << run.output;
+  EXPECT_EQ(run.count("RoomSelectionScreen: card selection for islands"), 1) << run.output;
+  EXPECT_EQ(occurrences(world.log(), "islands_v1.zip"), 1) << "one bundle fetch\n" << world.log();
+  EXPECT_EQ(occurrences(world.log(), "glacier_v1.zip"), 0) << "the locked room's bundle\n" << world.log();
+
+  const ImageProbe islands = {"islands tile", 200, 300, 22, 137, 113};
+  const ImageProbe glacier = {"glacier tile", 340, 300, 91, 115, 161};
+  expectImageProbes(shot("lobby_tile"), {{"vacation tile centred", 450, 320, 25, 110, 173}}, 960, 640);
+  expectImageProbes(shot("vacation_stamping"), {islands,
+                                                glacier,
+                                                {"no ticket yet", 160, 460, 153, 224, 255},
+                                                {"no lock yet", 362, 440, 149, 222, 255}});
+  expectImageProbes(shot("vacation"),
+                    {islands,
+                     glacier,
+                     {"islands' ticket", 160, 460, 247, 199, 54},
+                     {"glacier's lock", 362, 440, 161, 161, 161},
+                     {"glacier's level plate", 430, 470, 83, 55, 103}},
+                    960, 640);
+  expectImageProbes(shot("vacation_downloaded"), {islands, {"islands' ticket", 160, 460, 247, 199, 54}});
+}
+
 }  // namespace

@@ -315,6 +315,10 @@ TEST(LobbyRun, TheDevicesNetworkOffAndOnShowsTheLostPopupOnceAndKeepsTheLogin) {
   EXPECT_EQ(occurrences(after, kConnectingModal), 0) << after;
   EXPECT_EQ(occurrences(after, "coins : 0, energy : 0, xp: 0"), 1) << "the popup's zero player update\n"
                                                                    << after;
+  // ... which went out over the standing socket and was answered.
+  const std::string back = run.output.substr(run.output.find("desktop: network on"));
+  EXPECT_EQ(occurrences(back, "QNDGVBGameManager SMARTFOX NOT CONNECTED"), 0) << back;
+  EXPECT_EQ(occurrences(back, "*playerData->GetInt "), 1) << back;
   EXPECT_EQ(run.count(kLogin), 1) << run.output;
   EXPECT_EQ(occurrences(world.log(), "[game] login "), 1) << world.log();
   EXPECT_EQ(stateAfter["players"].size(), 1u) << "still logged in\n" << stateAfter.toStyledString();

@@ -5,7 +5,8 @@
 // on the ready first room opens its card selection, and the game server sees
 // the login and, once cards are chosen, the room selection. The carousel in
 // an SDL2 window draws the frames the headless run draws. The vacation lobby
-// shows its destinations, ticket and lock. The day's bonus is credited once
+// shows its destinations, ticket and lock, and flies into a destination's card
+// selection. The day's bonus is credited once
 // through the backend, a second start on the same day in the same documents
 // folder credits nothing, and a start on the next day credits the next day's
 // bonus once. The game server stopped and started again mid-run shows the
@@ -330,8 +331,8 @@ TEST(LobbyRun, TheDevicesNetworkOffAndOnShowsTheLostPopupOnceAndKeepsTheLogin) {
 // its bundle and a second one opens the lobby, which stamps in its two
 // destinations and then shows the ticket of the open one and the lock and
 // level of the one locked by level. The ticket fetches its room's bundle, a
-// second tap opens that room's card selection, and taps on the locked one do
-// nothing.
+// second tap flies into that room's card selection behind a cloud, and taps
+// on the locked one do nothing.
 TEST(LobbyRun, TheVacationLobbyShowsItsDestinationsWithTicketAndLockAndItsTicketOpensARoom) {
   testsupport::LocalWorld world;
   TempDir docs;
@@ -347,13 +348,14 @@ TEST(LobbyRun, TheVacationLobbyShowsItsDestinationsWithTicketAndLockAndItsTicket
       "at frame 1810 touch 362,440  # its lock\n"
       "at frame 1820 touch 160,470  # the open one's ticket: its bundle\n"
       "at frame 1950 touch 160,470  # its card selection\n";
-  const testsupport::HostRunResult run =
-      testsupport::runHost(hostOptions(world, docs.file("docs"), script, 2150,
-                                       {"1350:" + shot("lobby_tile"), "1560:" + shot("vacation_stamping"),
-                                        "1790:" + shot("vacation"), "1940:" + shot("vacation_downloaded")}));
+  const testsupport::HostRunResult run = testsupport::runHost(
+      hostOptions(world, docs.file("docs"), script, 2260,
+                  {"1350:" + shot("lobby_tile"), "1560:" + shot("vacation_stamping"),
+                   "1790:" + shot("vacation"), "1940:" + shot("vacation_downloaded"),
+                   "2040:" + shot("vacation_flight"), "2250:" + shot("vacation_cards")}));
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.count("RoomSelectionScreen: card selection for"), 1) << run.output;
-  EXPECT_EQ(run.count("RoomSelectionScreen: card selection for islands"), 1) << run.output;
+  EXPECT_EQ(run.count(": card selection for"), 1) << run.output;
+  EXPECT_EQ(run.count("FlightTransitionScreen: card selection for islands"), 1) << run.output;
   EXPECT_EQ(occurrences(world.log(), "islands_v1.zip"), 1) << "one bundle fetch\n" << world.log();
   EXPECT_EQ(occurrences(world.log(), "glacier_v1.zip"), 0) << "the locked room's bundle\n" << world.log();
 
@@ -372,6 +374,12 @@ TEST(LobbyRun, TheVacationLobbyShowsItsDestinationsWithTicketAndLockAndItsTicket
                      {"glacier's level plate", 430, 470, 83, 55, 103}},
                     960, 640);
   expectImageProbes(shot("vacation_downloaded"), {islands, {"islands' ticket", 160, 460, 247, 199, 54}});
+  // Mid-flight: card selection left of the cloud, the lobby still right of it.
+  expectImageProbes(shot("vacation_flight"), {{"card selection behind the cloud", 60, 600, 45, 203, 163},
+                                              {"the cloud", 540, 320, 255, 255, 255},
+                                              {"the lobby ahead of the cloud", 920, 300, 120, 209, 255}});
+  expectImageProbes(shot("vacation_cards"), {{"two-card button", 380, 250, 241, 191, 47},
+                                             {"card selection where the lobby was", 920, 300, 28, 155, 127}});
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // are locked (by level, or as a lobby), and what a tap on a tile does in each
 // bundle state (enter when ready, nothing while downloading, the busy message
 // while another bundle downloads, nothing when locked); the lobby's
-// destinations with their tickets and locks once the introduction has run.
+// destinations with their tickets and locks once the introduction has run,
+// and the flight into a destination's card selection.
 #include <gtest/gtest.h>
 
 #include <json/json.h>
@@ -17,6 +18,7 @@
 #include "framework/QNDFileSaverAdapter.h"
 #include "framework/ZipArchive.h"
 #include "game/cards/CardSelectionScreen.h"
+#include "game/lobby/FlightTransitionScreen.h"
 #include "game/lobby/RoomButton.h"
 #include "game/lobby/RoomSelectionScreen.h"
 #include "game/lobby/VacationLobby.h"
@@ -60,6 +62,15 @@ Json::Value record(const Room& r, int index) {
   v["commonAssetBundled"] = true;
   v["isLobby"] = r.isLobby;
   return v;
+}
+
+// The stacked screen of that class nearest the top, or null. (Card selection,
+// offline here, puts the connection-lost popup over everything.)
+template <class T>
+T* stacked() {
+  for (std::size_t i = manager()->GetScreenCount(); i-- > 0;)
+    if (auto* s = dynamic_cast<T*>(manager()->GetScreenAtIndex(i))) return s;
+  return nullptr;
 }
 
 class LobbyScreens : public hudtest::HudStage {
@@ -287,17 +298,68 @@ TEST_F(LobbyScreens, ADestinationTapEntersWhenReadyAndOtherwiseFetchesWaitsOrDoe
     else
       tapTile(tile);
 
-    quandor::QNDGameScreen* next = loading()->IsLoadingSomething() ? loading()->GetNextScreen() : nullptr;
+    EXPECT_FALSE(loading()->IsLoadingSomething()) << "no full-screen change";
     if (c.outcome == Outcome::kCardSelection) {
-      EXPECT_NE(dynamic_cast<gvb::CardSelectionScreen*>(next), nullptr);
+      ASSERT_GE(manager()->GetScreenCount(), 3u);
+      EXPECT_EQ(manager()->GetScreenAtIndex(0), lobby);
+      EXPECT_NE(dynamic_cast<gvb::CardSelectionScreen*>(manager()->GetScreenAtIndex(1)), nullptr);
+      EXPECT_NE(dynamic_cast<gvb::FlightTransitionScreen*>(manager()->GetScreenAtIndex(2)), nullptr);
       EXPECT_EQ(session()->getSelectedBingoMachine(), room(1));
     } else {
-      EXPECT_EQ(next, nullptr);
+      EXPECT_EQ(top(), lobby);
       EXPECT_EQ(room(1)->getMachineStatus(), c.state) << "no download started";
       EXPECT_EQ(tile->IsBusyMessageShown(), c.outcome == Outcome::kBusyMessage);
     }
     BingoMachineManager::GetInstance()->setBusy(false);
   }
+}
+
+// The flight: the cloud crosses the screen in 190 frames while card
+// selection is revealed up to it; then the lobby and the flight leave, card
+// selection is on top, uncovered, and was told the flight ended.
+TEST_F(LobbyScreens, TheFlightRevealsCardSelectionBehindTheCloudAndLeavesItOnTop) {
+  installVacationBundle(docs_.path());
+  serve({{"vacation", "normal", true, 1, true}, {"spot", "vacation", true, 1, false}});
+  session()->setSelectedBingoMachine(room(0));
+  session()->setActiveLobbyName("vacation");
+  session()->setActiveLobbyPrefix("R4_");
+  session()->setHasAlreadyUsedVacationRoom(true);
+  room(1)->setMachineStatus(BingoMachines::kReady);
+  auto* lobby = new gvb::VacationLobby();
+  manager()->AddScreen(lobby);
+  frames(40);
+  tapTile(lobby->GetTile(0)->GetTicket());
+  auto* flight = stacked<gvb::FlightTransitionScreen>();
+  ASSERT_NE(flight, nullptr);
+  auto* cards = stacked<gvb::CardSelectionScreen>();
+  ASSERT_NE(cards, nullptr);
+  EXPECT_EQ(cards->GetClipWidth(), 0) << "hidden until the cloud passes";
+  ASSERT_NE(flight->GetCloud(), nullptr);
+
+  std::vector<float> cloud, clip;
+  // The cloud's places while it moves (it stands at its end until the flight leaves).
+  for (int i = 0; i < 400 && stacked<gvb::FlightTransitionScreen>(); ++i) {
+    frame();
+    if (!stacked<gvb::FlightTransitionScreen>() || !flight->GetCloud()->IsVisible()) continue;
+    const float x = flight->GetCloud()->GetCenterX();
+    if (!cloud.empty() && cloud.back() == x) continue;
+    cloud.push_back(x);
+    clip.push_back(cards->GetClipWidth());
+  }
+  EXPECT_EQ(stacked<gvb::FlightTransitionScreen>(), nullptr) << "the flight ended";
+  EXPECT_EQ(stacked<gvb::VacationLobby>(), nullptr) << "the lobby left with it";
+  EXPECT_EQ(manager()->GetScreenAtIndex(0), cards) << "card selection at the bottom of the stack";
+  ASSERT_GE(cloud.size(), 180u);
+  EXPECT_LE(cloud.size(), 195u) << "about 190 frames";
+  for (std::size_t i = 0; i < cloud.size(); ++i) {
+    EXPECT_NEAR(cloud[i], clip[i] + gvb::FlightTransitionScreen::kCloudLead, 0.01f) << i;
+    if (i > 0) {
+      EXPECT_GT(cloud[i], cloud[i - 1]) << i;
+    }
+  }
+  EXPECT_LT(clip.front(), 0);
+  EXPECT_NEAR(clip.back(), 480 + gvb::FlightTransitionScreen::kCloudHalfWidth, 0.01f);
+  EXPECT_GE(cards->GetClipWidth(), 480) << "uncovered";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 
@@ -171,7 +172,21 @@ HostRunResult runHost(const HostRunOptions& options) {
       continue;
     env.push_back(*e);
   }
-  if (options.windowed) env.push_back("DISPLAY=" + x.display);
+  if (options.windowed) {
+    env.push_back("DISPLAY=" + x.display);
+    // Sound goes nowhere: a test run plays nothing on the machine's speakers.
+    if (!std::getenv("SDL_AUDIODRIVER")) env.push_back("SDL_AUDIODRIVER=dummy");
+    // The window's system libraries keep allocations to the end (libdbus,
+    // under SDL): the leak check at exit passes over those, not over ours.
+    if (writeFile(dir.file("lsan.supp"), "leak:libdbus-1.so\n")) {
+      const char* lsan = std::getenv("LSAN_OPTIONS");
+      env.erase(std::remove_if(env.begin(), env.end(),
+                               [](const std::string& e) { return e.rfind("LSAN_OPTIONS=", 0) == 0; }),
+                env.end());
+      env.push_back(std::string("LSAN_OPTIONS=") + (lsan ? std::string(lsan) + ":" : "") +
+                    "suppressions=" + dir.file("lsan.supp"));
+    }
+  }
   if (!options.leakCheck) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");

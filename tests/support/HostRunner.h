@@ -20,8 +20,10 @@ struct HostRunOptions {
   std::vector<std::string> args;  // passed after "[--headless] --documents D [--script S]"
   // True: no "--headless"; the host opens its window on an Xvfb started for
   // this run on a free display (DISPLAY set to it, WAYLAND_DISPLAY removed)
-  // and stopped when the host has ended. Without Xvfb on PATH nothing starts
-  // and the result's skipped says why (GTEST_SKIP() << run.skipped).
+  // and stopped when the host has ended; sound goes to SDL's dummy driver
+  // unless SDL_AUDIODRIVER says otherwise, and the leak check at exit passes
+  // over libdbus's allocations. Without Xvfb on PATH nothing starts and the
+  // result's skipped says why (GTEST_SKIP() << run.skipped).
   bool windowed = false;
   // Called with each line of output (without its end of line) as it comes;
   // once it returns false it is not called again (the run goes on).

@@ -4,12 +4,14 @@
 // are locked (by level, or as a lobby), and what a tap on a tile does in each
 // bundle state (enter when ready, nothing while downloading, the busy message
 // while another bundle downloads, nothing when locked); the lobby's
-// destinations with their tickets and locks once the introduction has run,
-// and the flight into a destination's card selection.
+// destinations with their tickets and locks once the introduction has run
+// (stamped on the first visit only), the row springing back at its ends, and
+// the flight into a destination's card selection.
 #include <gtest/gtest.h>
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -360,6 +362,68 @@ TEST_F(LobbyScreens, TheFlightRevealsCardSelectionBehindTheCloudAndLeavesItOnTop
   EXPECT_LT(clip.front(), 0);
   EXPECT_NEAR(clip.back(), 480 + gvb::FlightTransitionScreen::kCloudHalfWidth, 0.01f);
   EXPECT_GE(cards->GetClipWidth(), 480) << "uncovered";
+}
+
+// A row of eight destinations, wider than the screen: a drag past either end
+// springs back to within the whole-number step of that end (9 % of the
+// distance, cut, stops moving under 12 units). The stamps run on the first
+// visit of a run only.
+TEST_F(LobbyScreens, TheRowSpringsBackAtBothEndsAndStampsOnlyOnTheFirstVisit) {
+  installVacationBundle(docs_.path());
+  static const char* const names[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
+  std::vector<Room> rooms = {{"vacation", "normal", true, 1, true}};
+  for (const char* name : names) rooms.push_back({name, "vacation", true, 1, false});
+  serve(rooms);
+  session()->setActiveLobbyName("vacation");
+  session()->setActiveLobbyPrefix("R4_");
+
+  for (bool firstVisit : {true, false}) {
+    SCOPED_TRACE(firstVisit ? "first visit" : "later visit");
+    settle();
+    session()->setSelectedBingoMachine(room(0));
+    session()->setHasAlreadyUsedVacationRoom(!firstVisit);
+    auto* lobby = new gvb::VacationLobby();
+    manager()->AddScreen(lobby);
+    frames(3);
+    ASSERT_EQ(lobby->GetRoomCount(), 8);
+    EXPECT_EQ(lobby->GetTile(7)->IsVisible(), !firstVisit) << "all tiles at once on a later visit";
+    int introduction = 0;  // frames until the last tile can be tapped
+    while (introduction < 800 && !lobby->GetTile(7)->IsTappable()) {
+      frame();
+      ++introduction;
+    }
+    ASSERT_TRUE(lobby->GetTile(7)->IsTappable());
+    // Eight stamps of 30 frames, then eight fades of 15; a later visit only fades.
+    if (firstVisit) {
+      EXPECT_GE(introduction, 8 * 30 + 8 * 15);
+    } else {
+      EXPECT_LT(introduction, 8 * 30);
+    }
+    frames(200);  // the first visit's bounce settles
+    const int minimum = lobby->GetMinimumOffset();
+    ASSERT_LT(minimum, -100) << "the row is wider than the screen";
+
+    struct Drag {
+      const char* what;
+      int speed;
+      int low, high;  // where the offset comes to rest
+    } drags[] = {{"past the first tile", 40, 0, 11}, {"past the last tile", -80, minimum - 11, minimum}};
+    for (const Drag& d : drags) {
+      SCOPED_TRACE(d.what);
+      int farthest = lobby->GetScrollOffset();
+      for (int i = 0; i < 60; ++i) {  // a long drag
+        lobby->UpdateSwipeSpeed(d.speed, 0);
+        frame();
+        farthest = d.speed > 0 ? std::max(farthest, lobby->GetScrollOffset())
+                               : std::min(farthest, lobby->GetScrollOffset());
+      }
+      lobby->UpdateSwipeEndSpeed(0, 0);
+      EXPECT_TRUE(d.speed > 0 ? farthest > d.high : farthest < d.low) << "dragged past the end: " << farthest;
+      frames(300);
+      EXPECT_GE(lobby->GetScrollOffset(), d.low);
+      EXPECT_LE(lobby->GetScrollOffset(), d.high);
+    }
+  }
 }
 
 }  // namespace

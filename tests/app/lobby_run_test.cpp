@@ -3,18 +3,25 @@
 // guest login over the loading road to the room carousel, under the first
 // start's daily login bonus view; swipes move the centred tile and back, a tap
 // on the ready first room opens its card selection, and the game server sees
-// the login and, once cards are chosen, the room selection. The day's bonus is
-// credited once through the backend, and a second start on the same day in the
-// same documents folder credits nothing. The game server stopped and started
-// again mid-run shows the connection-lost popup and then the connecting modal
-// once each, and the session logs in again. Runs are paced at 60 frames a
-// second; the world is driven at frames the host reports by the screenshots
-// it writes.
+// the login and, once cards are chosen, the room selection. The carousel in
+// an SDL2 window draws the frames the headless run draws. The vacation lobby
+// shows its destinations, ticket and lock, and flies into a destination's card
+// selection. The day's bonus is credited once
+// through the backend, a second start on the same day in the same documents
+// folder credits nothing, and a start on the next day credits the next day's
+// bonus once. The game server stopped and started again mid-run shows the
+// connection-lost popup and then the connecting modal once each, and the
+// session logs in again; the device's network off and on shows the lost popup
+// once and closes it, while the game-server socket and its login stand. Runs
+// are paced at 60 frames a second; the world is driven at frames the host
+// reports by the screenshots it writes.
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <ctime>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HostRunner.h"
@@ -151,8 +158,12 @@ TEST(LobbyRun, GuestToTheCarouselSwipesAndARoomsCardSelection) {
 // The day's bonus from the world's own sheets: a new player's energy from the
 // defaults, the first day's reward on top, credited through the backend; a
 // second start on the same day in the same documents folder shows no bonus
-// view and leaves the ledger as it was.
-TEST(LobbyRun, TheDaysLoginBonusIsCreditedOnceAndNotAgainAtASecondStartThatDay) {
+// view and leaves the ledger as it was. The game counts days by the backend's
+// time (fetched on the loading road, then carried on by the device's clock),
+// so the next day is a start whose backend answers a time a day and some
+// minutes later: the view shows again and the second day's reward is credited
+// once.
+TEST(LobbyRun, TheDaysLoginBonusIsCreditedOnceNotAgainThatDayAndOnceMoreTheNextDay) {
   const int defaultEnergy =
       readJson(std::string(QND_WORLD_FIXTURES) + "/sheets/userDefaults.json")[0]["energy"].asInt();
   const Json::Value days = readJson(std::string(QND_WORLD_FIXTURES) + "/sheets/loginBonus.json");
@@ -186,6 +197,27 @@ TEST(LobbyRun, TheDaysLoginBonusIsCreditedOnceAndNotAgainAtASecondStartThatDay) 
   for (Json::ArrayIndex i = entries.size(); i < later.size(); ++i) energyMoved += later[i]["energy"].asInt();
   EXPECT_EQ(energyMoved, 0) << later.toStyledString();
   expectImageProbes(shot("second_start"), {kLighthouseCentred});
+
+  ASSERT_GT(days.size(), 1u);
+  const int secondDay = days[1]["reward"].asInt();
+  Json::Value nextDay;
+  nextDay["data"]["time"] = static_cast<Json::Int64>(std::time(nullptr)) + 86400 + 600;
+  world.answerNext("User.getServerTime", nextDay);
+  const testsupport::HostRunResult third = testsupport::runHost(hostOptions(
+      world, docs.file("docs"), std::string(kGuestLogin) + kCollect, 1300, {"1090:" + shot("next_day")}));
+  ASSERT_EQ(third.status, 0) << third.output;
+  ASSERT_EQ(third.count(kRoadEnded), 1) << third.output;
+  EXPECT_EQ(third.count(kBonusView), 1) << "the next day's bonus";
+  const Balance afterThird = theOnePlayer(world);
+  EXPECT_EQ(afterThird.player, afterFirst.player);
+  EXPECT_EQ(afterThird.energy, afterSecond.energy + secondDay);
+  energyMoved = 0;
+  const Json::Value last = world.ledger(afterFirst.player)["entries"];
+  for (Json::ArrayIndex i = later.size(); i < last.size(); ++i) energyMoved += last[i]["energy"].asInt();
+  EXPECT_EQ(energyMoved, secondDay) << last.toStyledString();
+  expectImageProbes(shot("next_day"), {{"Collect", 600, 470, 79, 193, 79},
+                                       {"the second day's card, today's", 340, 390, 243, 171, 18},
+                                       {"the first day's card, not today's", 230, 390, 56, 45, 130}});
 }
 
 // The game server stopped once the carousel shows and started again while the
@@ -220,6 +252,134 @@ TEST(LobbyRun, TheGameServerStoppedAndStartedShowsTheLostPopupThenTheConnectingM
   EXPECT_EQ(occurrences(world.log(), "[game] login "), 2) << world.log();
   expectImageProbes(shot("stopped"), {{"Try again", 400, 460, 80, 200, 80}});
   expectImageProbes(shot("after_start"), {kLighthouseCentred});
+}
+
+// The same carousel frames in an SDL2 window (on an X server of the run's
+// own) as headless: the two runs go side by side against worlds of their own.
+TEST(LobbyRun, TheCarouselInAWindowDrawsTheFramesOfTheHeadlessRun) {
+  const std::string script = std::string(kGuestLogin) + kCollect +
+                             "at frame 1200 down 700,340\n"
+                             "at frame 1202 move 640,340\n"
+                             "at frame 1204 move 580,340\n"
+                             "at frame 1206 up 580,340\n";
+  testsupport::LocalWorld headlessWorld, windowWorld;
+  TempDir headlessDocs, windowDocs;
+  testsupport::HostRunOptions headless =
+      hostOptions(headlessWorld, headlessDocs.file("docs"), script, 1300,
+                  {"1190:" + shot("headless_carousel"), "1270:" + shot("headless_swiped")});
+  testsupport::HostRunOptions window =
+      hostOptions(windowWorld, windowDocs.file("docs"), script, 1300,
+                  {"1190:" + shot("window_carousel"), "1270:" + shot("window_swiped")});
+  window.windowed = true;
+  testsupport::HostRunResult headlessRun, windowRun;
+  std::thread other([&] { headlessRun = testsupport::runHost(headless); });
+  windowRun = testsupport::runHost(window);
+  other.join();
+  if (!windowRun.skipped.empty()) GTEST_SKIP() << windowRun.skipped;
+  ASSERT_EQ(headlessRun.status, 0) << headlessRun.output;
+  ASSERT_EQ(windowRun.status, 0) << windowRun.output;
+  EXPECT_TRUE(headlessRun.contains("desktop: headless view of 960 x 640 pixels")) << headlessRun.output;
+  EXPECT_TRUE(windowRun.contains("desktop: window view of 960 x 640 pixels")) << windowRun.output;
+  EXPECT_EQ(windowRun.count(kBonusView), 1);
+  EXPECT_EQ(windowRun.count(kLogin), 1);
+
+  expectImageProbes(shot("window_carousel"), {kLighthouseCentred}, 960, 640);
+  expectImageProbes(shot("window_swiped"), {kHarbourCentred}, 960, 640);
+  testsupport::expectSimilarImages(shot("headless_carousel"), shot("window_carousel"));
+  testsupport::expectSimilarImages(shot("headless_swiped"), shot("window_swiped"));
+}
+
+// The device's network off under the carousel: the connectivity watch (every
+// 301st frame while online) shows the connection-lost popup once; back on (the
+// watch asks every 61st frame while offline), the popup closes by itself and
+// sends one zero player update. The game server's socket stood all along, so
+// the session keeps its login: no connecting modal and no second login.
+TEST(LobbyRun, TheDevicesNetworkOffAndOnShowsTheLostPopupOnceAndKeepsTheLogin) {
+  testsupport::LocalWorld world;
+  TempDir docs;
+  testsupport::HostRunOptions o = hostOptions(
+      world, docs.file("docs"),
+      std::string(kGuestLogin) + kCollect + "at frame 1200 network off\nat frame 1700 network on\n", 2000,
+      {"1690:" + shot("network_off"), "1990:" + shot("network_on")});
+  Json::Value stateAfter;
+  o.onLine = [&](const std::string& line) {
+    if (line.find("desktop: frame 1990 written") == std::string::npos) return true;
+    stateAfter = world.control("GET", "/control/game/state");
+    return false;
+  };
+  const testsupport::HostRunResult run = testsupport::runHost(o);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::size_t mark = run.output.find("desktop: network off");
+  ASSERT_NE(mark, std::string::npos) << run.output;
+  const std::string after = run.output.substr(mark);
+  EXPECT_EQ(occurrences(after, kLostPopup), 1) << after;
+  EXPECT_EQ(occurrences(after, kConnectingModal), 0) << after;
+  EXPECT_EQ(occurrences(after, "coins : 0, energy : 0, xp: 0"), 1) << "the popup's zero player update\n"
+                                                                   << after;
+  // ... which went out over the standing socket and was answered.
+  const std::string back = run.output.substr(run.output.find("desktop: network on"));
+  EXPECT_EQ(occurrences(back, "QNDGVBGameManager SMARTFOX NOT CONNECTED"), 0) << back;
+  EXPECT_EQ(occurrences(back, "*playerData->GetInt "), 1) << back;
+  EXPECT_EQ(run.count(kLogin), 1) << run.output;
+  EXPECT_EQ(occurrences(world.log(), "[game] login "), 1) << world.log();
+  EXPECT_EQ(stateAfter["players"].size(), 1u) << "still logged in\n" << stateAfter.toStyledString();
+  expectImageProbes(shot("network_off"), {{"Try again", 400, 460, 80, 200, 80}});
+  expectImageProbes(shot("network_on"), {kLighthouseCentred});
+}
+
+// Three swipes bring the vacation lobby's tile to the centre; a tap fetches
+// its bundle and a second one opens the lobby, which stamps in its two
+// destinations and then shows the ticket of the open one and the lock and
+// level of the one locked by level. The ticket fetches its room's bundle, a
+// second tap flies into that room's card selection behind a cloud, and taps
+// on the locked one do nothing.
+TEST(LobbyRun, TheVacationLobbyShowsItsDestinationsWithTicketAndLockAndItsTicketOpensARoom) {
+  testsupport::LocalWorld world;
+  TempDir docs;
+  std::string script = std::string(kGuestLogin) + kCollect;
+  for (int at : {1200, 1250, 1300})
+    script += "at frame " + std::to_string(at) + " down 700,340\nat frame " + std::to_string(at + 2) +
+              " move 640,340\nat frame " + std::to_string(at + 4) + " move 580,340\nat frame " +
+              std::to_string(at + 6) + " up 580,340\n";
+  script +=
+      "at frame 1360 touch 480,340  # the lobby's bundle\n"
+      "at frame 1460 touch 480,340  # into the lobby\n"
+      "at frame 1800 touch 362,320  # the locked destination\n"
+      "at frame 1810 touch 362,440  # its lock\n"
+      "at frame 1820 touch 160,470  # the open one's ticket: its bundle\n"
+      "at frame 1950 touch 160,470  # its card selection\n";
+  const testsupport::HostRunResult run = testsupport::runHost(
+      hostOptions(world, docs.file("docs"), script, 2260,
+                  {"1350:" + shot("lobby_tile"), "1560:" + shot("vacation_stamping"),
+                   "1790:" + shot("vacation"), "1940:" + shot("vacation_downloaded"),
+                   "2040:" + shot("vacation_flight"), "2250:" + shot("vacation_cards")}));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.count(": card selection for"), 1) << run.output;
+  EXPECT_EQ(run.count("FlightTransitionScreen: card selection for islands"), 1) << run.output;
+  EXPECT_EQ(occurrences(world.log(), "islands_v1.zip"), 1) << "one bundle fetch\n" << world.log();
+  EXPECT_EQ(occurrences(world.log(), "glacier_v1.zip"), 0) << "the locked room's bundle\n" << world.log();
+
+  const ImageProbe islands = {"islands tile", 200, 300, 22, 137, 113};
+  const ImageProbe glacier = {"glacier tile", 340, 300, 91, 115, 161};
+  expectImageProbes(shot("lobby_tile"), {{"vacation tile centred", 450, 320, 25, 110, 173}}, 960, 640);
+  expectImageProbes(shot("vacation_stamping"), {islands,
+                                                glacier,
+                                                {"no ticket yet", 160, 460, 153, 224, 255},
+                                                {"no lock yet", 362, 440, 149, 222, 255}});
+  expectImageProbes(shot("vacation"),
+                    {islands,
+                     glacier,
+                     {"islands' ticket", 160, 460, 247, 199, 54},
+                     {"glacier's lock", 362, 440, 161, 161, 161},
+                     {"glacier's level plate", 430, 470, 83, 55, 103}},
+                    960, 640);
+  expectImageProbes(shot("vacation_downloaded"), {islands, {"islands' ticket", 160, 460, 247, 199, 54}});
+  // Mid-flight: card selection left of the cloud, the lobby still right of it.
+  expectImageProbes(shot("vacation_flight"), {{"card selection behind the cloud", 60, 600, 45, 203, 163},
+                                              {"the cloud", 540, 320, 255, 255, 255},
+                                              {"the lobby ahead of the cloud", 920, 300, 120, 209, 255}});
+  expectImageProbes(shot("vacation_cards"), {{"two-card button", 380, 250, 241, 191, 47},
+                                             {"card selection where the lobby was", 920, 300, 28, 155, 127}});
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // row of destination tiles that scrolls sideways and springs back at its
 // ends. The first visit of a run stamps the tiles in one by one; every visit
 // then fades in each tile's ticket (unlocked) or lock and level, after which
-// the unlocked tiles and their tickets can be tapped. The back key and the
-// home button go back to the room carousel.
+// the unlocked tiles and their tickets can be tapped: a ready room flies into
+// its card selection (FlightTransitionScreen), one that needs its bundle
+// starts fetching it. The back key and the home button go back to the room
+// carousel.
 //
 // Layout: the lobby bundle's "Assets/BingoMachines/<prefix>LobbyScreen" in the
 // documents folder. Ownership: the screen owns its tiles and room list; the

@@ -8,6 +8,7 @@
 #include "framework/QNDTextureCache.h"
 #include "framework/TweenValue.h"
 #include "framework/Tweener.h"
+#include "game/lobby/FlightTransitionScreen.h"
 #include "game/lobby/RoomButton.h"
 #include "game/lobby/RoomSelectionScreen.h"
 #include "game/rooms/BingoMachineManager.h"
@@ -165,11 +166,8 @@ void VacationRoom::VacationTap() {
     return;
   }
   if (state == BingoMachines::kReady) {
-    // Logging the selection belongs to the analytics facade, and the card
-    // selection screen with its flight transition is not built yet.
-    if (BingoMachines* lobbyRoom = session->getCurrentLobbyBingoMachine()) lobbyRoom->StopBGM();
-    room_->StopBGM();
-    EnterCardSelection(room_);
+    // Logging the selection belongs to the analytics facade, not built yet.
+    FlyToCardSelection(room_, dynamic_cast<quandor::QNDGameScreen*>(lobby_));
     return;
   }
   if (BingoMachineManager::GetInstance()->getBusy() && !busyShown_) {

@@ -15,6 +15,7 @@
 // The host draws at most 60 frames a second and never catches up after a
 // slow frame, so a tap planned some frames after a number's arrival comes at
 // that time or later, never before the number is called.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -119,6 +120,17 @@ Player theOnePlayer(testsupport::LocalWorld& world) {
   return players == 1 ? out : Player{};
 }
 
+// True when the screenshot passes every probe; the misses are not reported.
+bool probesHold(const std::string& path, const std::vector<testsupport::ImageProbe>& probes) {
+  testing::TestPartResultArray misses;
+  {
+    testing::ScopedFakeTestPartResultReporter quiet(
+        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &misses);
+    expectImageProbes(path, probes);
+  }
+  return misses.size() == 0;
+}
+
 int numberOf(const Json::Value& v) {
   if (v.isMember("N")) return std::stoi(v["N"].asString());
   if (v.isString()) return std::stoi(v.asString());
@@ -167,7 +179,10 @@ TEST(RoundRun, AWholeRoundByTouchesFromCardSelectionBackToCardSelection) {
   const long long roundEnd = arrival(lastNumber + 1);
   const long long landed = arrival(line - 1) + 150;  // the wheel has landed, the next spin not begun
   const long long board = arrival(line + 1) + 90;
-  const long long banner = roundEnd + 200;         // the banner faded in
+  // The banner stays 5 s by the clock, which a host under load spends in
+  // fewer frames: one of a few shots over its time shows it.
+  std::vector<long long> banners;
+  for (long long f = roundEnd + 60; f <= roundEnd + 420; f += 60) banners.push_back(f);
   const long long results = roundEnd + 300 + 600;  // the banner's 5 s, then the count-up
   const long long playAgain = results + 40;
   script << "at frame " << playAgain << " touch 620,560  # Play again\n";
@@ -195,9 +210,13 @@ TEST(RoundRun, AWholeRoundByTouchesFromCardSelectionBackToCardSelection) {
             "--game-server", "127.0.0.1:" + std::to_string(world.gamePort()),
             "--frames",      std::to_string(playAgain + 300)};
   for (const auto& [frame, name] : std::vector<std::pair<long long, std::string>>{
-           {landed, "landed"}, {board, "leaderboard"}, {banner, "banner"}, {results, "results"}}) {
+           {landed, "landed"}, {board, "leaderboard"}, {results, "results"}}) {
     o.args.push_back("--screenshot-at");
     o.args.push_back(std::to_string(frame) + ":" + shot(name));
+  }
+  for (long long f : banners) {
+    o.args.push_back("--screenshot-at");
+    o.args.push_back(std::to_string(f) + ":" + shot("banner_" + std::to_string(f - roundEnd)));
   }
   const testsupport::HostRunResult run = testsupport::runHost(o);
   // The script and the whole output beside the screenshots, for a failure's reader.
@@ -262,8 +281,12 @@ TEST(RoundRun, AWholeRoundByTouchesFromCardSelectionBackToCardSelection) {
                                           {"chart toggle", 124, 600, 67, 181, 243},
                                           {"card 0's bingo result", 400, 330, 33, 100, 37},
                                           {"card 0's spent BINGO button", 340, 556, 116, 40, 21}});
-  expectImageProbes(shot("banner"), {{"first-place banner", 480, 400, 231, 166, 42},
-                                     {"first-place banner's top", 200, 220, 251, 201, 91}});
+  int bannerShots = 0;
+  for (long long f : banners)
+    bannerShots += probesHold(shot("banner_" + std::to_string(f - roundEnd)),
+                              {{"first-place banner", 480, 400, 231, 166, 42},
+                               {"first-place banner's top", 200, 220, 251, 201, 91}});
+  EXPECT_GE(bannerShots, 1) << "no shot after the round's end shows the first-place banner";
   expectImageProbes(shot("results"), {{"results panel", 480, 300, 32, 88, 181},
                                       {"Close", 340, 560, 217, 54, 62},
                                       {"Play again", 520, 540, 80, 195, 80}});

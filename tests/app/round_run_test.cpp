@@ -11,16 +11,18 @@
 // on coins, energy and XP after the round.
 //
 // The dealer's seed fixes the cards and the call order; the test deals them
-// again with the game server's own dealer to know which cells to tap when.
-// The host draws at most 60 frames a second and never catches up after a
-// slow frame, so a tap planned some frames after a number's arrival comes at
-// that time or later, never before the number is called.
+// again with the game server's own dealer to know which cells to tap. The
+// numbers are called by the test, each when the host reaches its frame (the
+// host logs the frames it writes as screenshots), so the script's taps follow
+// the calls however slowly a loaded machine runs the host.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -39,23 +41,19 @@ using testsupport::testOutputDir;
 
 constexpr uint32_t kSeed = 25227;
 constexpr int kBots = 3;
-// Game server timing: deal to countdown, countdown ticks, round start to the
-// first number (the round screen is up by then), then one number every kCallMs.
-constexpr int kDealDelayMs = 500, kCountdown = 3, kTickMs = 1000, kStartDelayMs = 3000, kCallMs = 3000;
+// Game server timing: deal to countdown and the countdown's ticks; the
+// server's own calls never come (the test calls every number).
+constexpr int kDealDelayMs = 500, kCountdown = 3, kTickMs = 1000, kNever = 600000;
 // The frame of the tap that buys two cards; the deal follows at once.
 constexpr long long kBuyFrame = 1460;
-// After a number's planned arrival: frames until its cells are tapped. The
-// deal comes about a second after the buying tap (the room is selected and
-// joined first); a host that falls behind the clock only moves the taps later.
-constexpr long long kTapDelay = 120;
+// The frame at which the test calls the first number (the round screen is up
+// well before), and the frames between calls (the wheel spins 60 of them).
+constexpr long long kFirstCall = 2000, kCallFrames = 150;
+// After a number's call: frames until its cells are tapped.
+constexpr long long kTapDelay = 90;
 
-long long framesOf(int ms) { return ms * 60LL / 1000; }
-
-// The frame at which the k-th number (1-based) reaches the host at the
-// earliest.
-long long arrival(int k) {
-  return kBuyFrame + framesOf(kDealDelayMs + kCountdown * kTickMs + kStartDelayMs + (k - 1) * kCallMs);
-}
+// The frame at which the k-th number (1-based) is called.
+long long callFrame(int k) { return kFirstCall + kCallFrames * (k - 1); }
 
 // The deal of the seed as the game server makes it for the first room: its
 // call order, then the bots' cards, then the player's two cards.
@@ -131,6 +129,15 @@ bool probesHold(const std::string& path, const std::vector<testsupport::ImagePro
   return misses.size() == 0;
 }
 
+// The room the one (not bot) player is in; "" when none.
+std::string roomOfThePlayer(testsupport::LocalWorld& world) {
+  const Json::Value state = world.control("GET", "/control/game/state");
+  for (const Json::Value& room : state["rooms"])
+    for (const Json::Value& p : room["players"])
+      if (!p["bot"].asBool()) return room["name"].asString();
+  return "";
+}
+
 int numberOf(const Json::Value& v) {
   if (v.isMember("N")) return std::stoi(v["N"].asString());
   if (v.isString()) return std::stoi(v.asString());
@@ -153,6 +160,9 @@ TEST(RoundRun, AWholeRoundByTouchesFromCardSelectionBackToCardSelection) {
   const int lastNumber = botLine + 1;  // the last number called
 
   std::ostringstream script;
+  // Guest login, the login bonus view closed, the first room tapped twice
+  // (download, then enter), two cards; then the cells of each called number
+  // on the cards, BINGO on card 0 once its line is complete, and Play again.
   script << "at frame 260 touch 300,500\n"
             "at frame 1100 key back\n"
             "at frame 1160 touch 480,340\n"
@@ -160,29 +170,28 @@ TEST(RoundRun, AWholeRoundByTouchesFromCardSelectionBackToCardSelection) {
             "at frame "
          << kBuyFrame << " touch 380,340\n";
   int taps = 0;
-  std::vector<int> daubed[2];
   for (int k = 1; k <= lastNumber; ++k) {
     const int n = deal.calls[static_cast<std::size_t>(k - 1)];
-    long long at = arrival(k) + kTapDelay;
+    long long at = callFrame(k) + kTapDelay;
     for (int card = 0; card < 2; ++card) {
       if (card == 0 && k > line) continue;  // the claimed card takes no more taps
       const auto& cells = deal.cards[card];
       const auto it = std::find(cells.begin(), cells.end(), n);
       if (it == cells.end()) continue;
       script << "at frame " << at << " touch " << cellAt(card, static_cast<int>(it - cells.begin())) << "\n";
-      daubed[card].push_back(n);
       at += 3;
       ++taps;
     }
     if (k == line) script << "at frame " << at + 10 << " touch " << bingoButton(0) << "\n";
   }
-  const long long roundEnd = arrival(lastNumber + 1);
-  const long long landed = arrival(line - 1) + 150;  // the wheel has landed, the next spin not begun
-  const long long board = arrival(line + 1) + 90;
+  // The call after the last number: a bot claims instead and the round ends.
+  const long long roundEnd = callFrame(lastNumber + 1);
+  const long long landed = callFrame(line - 1) + 120;  // the wheel has landed, the next spin not begun
+  const long long board = callFrame(line + 1) + 90;
   // The banner stays 5 s by the clock, which a host under load spends in
   // fewer frames: one of a few shots over its time shows it.
   std::vector<long long> banners;
-  for (long long f = roundEnd + 60; f <= roundEnd + 420; f += 60) banners.push_back(f);
+  for (long long f = roundEnd + 30; f <= roundEnd + 330; f += 30) banners.push_back(f);
   const long long results = roundEnd + 300 + 600;  // the banner's 5 s, then the count-up
   const long long playAgain = results + 40;
   script << "at frame " << playAgain << " touch 620,560  # Play again\n";
@@ -193,8 +202,8 @@ TEST(RoundRun, AWholeRoundByTouchesFromCardSelectionBackToCardSelection) {
   timing["dealDelayMs"] = kDealDelayMs;
   timing["countdownSeconds"] = kCountdown;
   timing["tickMs"] = kTickMs;
-  timing["startDelayMs"] = kStartDelayMs;
-  timing["callIntervalMs"] = kCallMs;
+  timing["startDelayMs"] = kNever;
+  timing["callIntervalMs"] = kNever;
   timing["bots"] = kBots;
   timing["bingosPerRound"] = 2;
   world.control("POST", "/control/game/timing", timing);
@@ -218,11 +227,38 @@ TEST(RoundRun, AWholeRoundByTouchesFromCardSelectionBackToCardSelection) {
     o.args.push_back("--screenshot-at");
     o.args.push_back(std::to_string(f) + ":" + shot("banner_" + std::to_string(f - roundEnd)));
   }
+  // The calls: a shot of each call's frame tells when the host is there.
+  testsupport::TempDir ticks;
+  std::map<long long, int> calls;
+  for (int k = 1; k <= lastNumber + 1; ++k) {
+    calls[callFrame(k)] = k;
+    o.args.push_back("--screenshot-at");
+    o.args.push_back(std::to_string(callFrame(k)) + ":" + ticks.file("call" + std::to_string(k) + ".png"));
+  }
+  int called = 0;
+  std::string callFailure;
+  o.onLine = [&](const std::string& out) {
+    const std::size_t at = out.find("desktop: frame ");
+    if (at == std::string::npos || out.find(" written to ") == std::string::npos) return true;
+    const auto it = calls.find(std::atoll(out.c_str() + at + 15));
+    if (it == calls.end()) return true;
+    try {
+      Json::Value body;
+      body["room"] = roomOfThePlayer(world);
+      world.control("POST", "/control/game/call", body);
+      ++called;
+    } catch (const std::exception& e) {
+      callFailure += "call " + std::to_string(it->second) + ": " + e.what() + "\n";
+    }
+    return true;
+  };
   const testsupport::HostRunResult run = testsupport::runHost(o);
   // The script and the whole output beside the screenshots, for a failure's reader.
   testsupport::writeFile(testOutputDir() + "/round_script.txt", o.script);
   testsupport::writeFile(testOutputDir() + "/round_host.log", run.output);
   ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(callFailure, "");
+  EXPECT_EQ(called, lastNumber + 1);
   const std::string worldLog = world.log();
   testsupport::writeFile(testOutputDir() + "/round_world.log", worldLog);
 

@@ -48,3 +48,11 @@ if(TARGET app_chat_run_test)
   target_compile_definitions(app_chat_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
   add_dependencies(app_chat_run_test harlowtide-desktop qnd_app_package localworld)
 endif()
+
+# A whole round runs the host against the local world and deals the seed's
+# cards again with the game server's own dealer.
+if(TARGET app_round_run_test)
+  target_compile_definitions(app_round_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
+  target_link_libraries(app_round_run_test PRIVATE localworld_gameserver)
+  add_dependencies(app_round_run_test harlowtide-desktop qnd_app_package localworld)
+endif()

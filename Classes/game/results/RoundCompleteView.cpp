@@ -303,6 +303,9 @@ void RoundCompleteView::Draw() {
 }
 
 void RoundCompleteView::leave() {
+  if (GVBUserData* record = GVBUserData::GetInstance())
+    engine::log("RoundCompleteView: leaving with coins %.0f xp %.0f energy %d", record->coins, record->xp,
+                record->energy);
   ExitScreen();
   if (cardSelectionOpener()) {
     cardSelectionOpener()();

@@ -209,6 +209,7 @@ void Box::Daub() {
     chestFadeStep_ = 0.003f;
   }
   s->DoDoubCardNumber(model_, cell_);
+  engine::log("Box: daubed %d%s", number_, silent_ ? " silently" : "");
   TournamentVO* vo = room();
   const int xp = vo ? vo->getXpIncrement() : 0;
   round->DaubedXp(xp);

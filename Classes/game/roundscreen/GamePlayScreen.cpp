@@ -303,8 +303,13 @@ quandor::QNDBasicObject* GamePlayScreen::CreateCustomObject(const std::string& n
   } else if (type == "dummy") {
     spacing_ = x / 2;
     engine::log("dummy posx %d", spacing_);
-    if (cardCount_ == 1) return CreateBasicObject(name, fx, fy, false);
-    if (cardCount_ == 3) return CreateBasicObject(name, fx, fy - 320, false);
+    // The empty slot is drawn in the cards' layer: with three cards it fills the second row, which
+    // the camera scrolls into view.
+    quandor::QNDBasicObject* slot = nullptr;
+    if (cardCount_ == 1) slot = CreateBasicObject(name, fx, fy, false);
+    if (cardCount_ == 3) slot = CreateBasicObject(name, fx, fy - 320, false);
+    if (slot) slot->SetObjectLayer(1);
+    return slot;
   } else if (type == "mask") {
     cardClip_ = engine::Rect(fx - width / 4.0f, fy - height / 4.0f, 1136, height / 2.0f);
     cardClipSet_ = true;

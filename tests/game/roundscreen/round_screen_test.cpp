@@ -229,3 +229,34 @@ TEST_F(RoundScreen, EveryCardGetsTwoGoldenAndOneOrTwoTreasureCells) {
 }
 
 }  // namespace
+
+// The empty slot beside an odd card: with one card it fills the first row's
+// second column, with three the second row's, which the camera scrolls to, so
+// it sits in the cards' layer; two and four cards leave no slot.
+TEST_F(RoundScreen, TheEmptySlotFillsTheOddRowInTheCardsLayer) {
+  struct Row {
+    int cards;
+    bool slot;
+    float y;
+  } rows[] = {{1, true, 146}, {2, false, 0}, {3, true, 146 - 320}, {4, false, 0}};
+  for (const Row& r : rows) {
+    gvb::BingoGameData& round = *session_.GetBingoGameData();
+    auto* cards = new engine::Array();
+    for (int i = 0; i < r.cards; ++i) {
+      auto* m = new gvb::BingoCard(i, &round);
+      cards->addObject(m);
+      m->release();
+    }
+    auto* screen = new gvb::GamePlayScreen(cards, &session_);
+    cards->release();
+    quandor::QNDBasicObject* slot =
+        screen->CreateCustomObject("GamePlayScreen_00/EmptySlot", "dummy", 390, 146, 170, 240);
+    ASSERT_EQ(slot != nullptr, r.slot) << r.cards << " cards";
+    if (slot) {
+      EXPECT_EQ(slot->GetCenterX(), 390.0f) << r.cards;
+      EXPECT_EQ(slot->GetCenterY(), r.y) << r.cards;
+      EXPECT_EQ(slot->GetObjectLayer(), 1.0f) << r.cards << " cards: the slot scrolls with the cards";
+    }
+    screen->release();
+  }
+}

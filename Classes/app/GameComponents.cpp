@@ -4,7 +4,10 @@
 #include "game/session/GVBUserData.h"
 #include "game/startup/SplashScreen.h"
 #include "game/startup/ZPLoadingScreen.h"
+#include "game/store/GVBInAppManager.h"
+#include "framework/InAppHelper.h"
 #include "publisher/errors/ZPInhouseErrorTracker.h"
+#include "publisher/inapp/ZPInAppManager.h"
 #include "publisher/startup/ZPLoadingStub.h"
 #include "publisher/userdata/ZPUserDataManager.h"
 
@@ -37,8 +40,14 @@ void InstallApplicationHooks() {
     ZPUserDataManager::GetInstance()->setZPUserObject(record);
     record->release();  // the manager holds it
     ZPUserDataManager::GetInstance()->setPreFix("gvb_");
+    zephrin::ZPInAppManager::GetInstance()->Initialize(zephrin::kPlatformGooglePlay, "com.corvessa.harlowtidebingo",
+                                                       zephrin::kInAppModeLive, zephrin::kKontagentModeLive);
+    // Made now, not at the first purchase, so that a purchase validated
+    // before any store screen exists is credited.
+    GVBInAppManager::GetInstance();
     stub()->SetDeploymentMode(zephrin::kZPDeploymentMode_LIVE);
     stub()->applicationDidFinishLaunching();
+    quandor::InAppHelper::GetInstance();  // the billing bridge, with its stored receipts
   };
   hooks.splash = [](const std::string& first, const std::string& next) -> quandor::QNDGameScreen* {
     return new SplashScreen(first, next);

@@ -113,7 +113,11 @@ void ZPInAppManager::BuyProduct(ZPCoinPackageVO* pack) {
   bridge()->BuyItem(GetPackage(pack->getId()));
 }
 
-void ZPInAppManager::ProductsLoaded(engine::Object*) { ValidatePendingTransaction(); }
+void ZPInAppManager::ProductsLoaded(engine::Object*) {
+  // Receipts wait for the player's record: a grant is written into it.
+  ZPUserData* record = ZPUserDataManager::GetInstance()->getZPUserObject();
+  if (record && record->getInitialised()) ValidatePendingTransaction();
+}
 
 void ZPInAppManager::ValidatePendingTransaction() {
   engine::log("ZPInAppManager::CheckForPreviousPurchase");

@@ -18,8 +18,9 @@
 // id), never merely the current one. A receipt whose product has no pack
 // stays queued.
 //
-// The validator is installed, and one queued receipt sent, when the products
-// have loaded and at every ValidatePendingTransaction (the room carousel).
+// The validator is installed, and one queued receipt sent, at every
+// ValidatePendingTransaction (the room carousel) and when the products load
+// while the player's record is loaded.
 //
 // Main thread only.
 #pragma once

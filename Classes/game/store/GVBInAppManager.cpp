@@ -108,21 +108,36 @@ void GVBInAppManager::PurchaseValidatingCompleted(engine::Object* object) {
     engine::log("GVBInAppManager: a validated purchase without a record or a grant; nothing credited");
     return;
   }
-  const bool repeated = ZPBasicVO::BoolValue(balances->objectForKey("repeated"));
   engine::Dictionary* stored = record->getParameters();
-  const long long coins = ZPBasicVO::LongLongValue(bundle->objectForKey("coins"));
-  const long long energy = ZPBasicVO::LongLongValue(bundle->objectForKey("energy"));
-  if (coins != 0) {
-    record->coins += static_cast<double>(coins);
-    const double confirmed = repeated ? ZPBasicVO::DoubleValue(stored->objectForKey("coins")) + coins
-                                      : ZPBasicVO::DoubleValue(balances->objectForKey("coins"));
-    stored->setObject(QNDString::createWithDouble(confirmed), "coins");
-  }
-  if (energy != 0) {
-    record->energy += static_cast<int>(energy);
-    const long long confirmed = repeated ? ZPBasicVO::LongLongValue(stored->objectForKey("energy")) + energy
-                                         : ZPBasicVO::LongLongValue(balances->objectForKey("energy"));
-    stored->setObject(QNDString::createWithInt(static_cast<int>(confirmed)), "energy");
+  if (ZPBasicVO::BoolValue(balances->objectForKey("repeated"))) {
+    // The grant was made before and its answer lost: the record may or may
+    // not hold it (a reload after the grant does). The backend's present
+    // balances settle it: what they hold beyond the stored values is credited.
+    auto* now = dynamic_cast<engine::Dictionary*>(balances->objectForKey("now"));
+    if (!now) {
+      engine::log("GVBInAppManager: a repeated answer without present balances; nothing credited");
+      return;
+    }
+    const double coinsNow = ZPBasicVO::DoubleValue(now->objectForKey("coins"));
+    const long long energyNow = ZPBasicVO::LongLongValue(now->objectForKey("energy"));
+    record->coins += coinsNow - ZPBasicVO::DoubleValue(stored->objectForKey("coins"));
+    record->energy += static_cast<int>(energyNow - ZPBasicVO::LongLongValue(stored->objectForKey("energy")));
+    stored->setObject(QNDString::createWithDouble(coinsNow), "coins");
+    stored->setObject(QNDString::createWithInt(static_cast<int>(energyNow)), "energy");
+  } else {
+    const long long coins = ZPBasicVO::LongLongValue(bundle->objectForKey("coins"));
+    const long long energy = ZPBasicVO::LongLongValue(bundle->objectForKey("energy"));
+    if (coins != 0) {
+      record->coins += static_cast<double>(coins);
+      stored->setObject(QNDString::createWithDouble(ZPBasicVO::DoubleValue(balances->objectForKey("coins"))),
+                        "coins");
+    }
+    if (energy != 0) {
+      record->energy += static_cast<int>(energy);
+      stored->setObject(
+          QNDString::createWithInt(static_cast<int>(ZPBasicVO::LongLongValue(balances->objectForKey("energy")))),
+          "energy");
+    }
   }
   if (auto* counts = dynamic_cast<engine::Dictionary*>(balances->objectForKey("powerUps")); counts && record->powerUps)
     for (const auto& entry : *counts)

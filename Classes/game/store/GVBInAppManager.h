@@ -6,12 +6,12 @@
 // copy shares nothing with the store's pack). When the publisher announces a
 // validated purchase it credits what the backend granted (the pack's result
 // bundle: "coins", "energy"; the confirmed "powerUps" counts) into the player
-// record, and records the backend's confirmation of the grant in the stored
-// values: for a first answer the stored coins and energy become the balances
-// it states; for an answer the backend marks "repeated" (the first answer
-// was lost) the stored values grow by the grant, since the balances it
-// repeats are those of the first time. Either way the counter offsets never
-// carry the purchase again. A transaction id is credited at most once; the
+// record, and keeps the backend's confirmation in the stored values: for a
+// first answer the stored coins and energy become the balances it states;
+// for an answer the backend marks "repeated" (the first answer was lost) the
+// record is brought up to the balances the backend holds now, whatever the
+// record already held. Either way the counter offsets never carry the
+// purchase again. A transaction id is credited at most once; the
 // credited ids are kept in the settings store (kCreditedKey, the newest
 // kCreditedKept).
 //

@@ -39,6 +39,8 @@ class ZPCoinPackageVO : public ZPBasicVO {
   virtual void setResultBundle(engine::Dictionary* bundle);
   // The player's balances after the grant, as the backend confirmed them
   // ("coins", "energy", "xp" and, when it holds them, "powerUps"), or null.
+  // For a transaction the backend had seen before, also "repeated" (true)
+  // and "now", the balances at the time of this answer.
   engine::Dictionary* getConfirmedBalances() const { return balances_; }
   void setConfirmedBalances(engine::Dictionary* balances);
   const std::string& getTransactionIdentifier() const { return transactionId_; }

@@ -213,10 +213,13 @@ void ZPInAppManager::ValidationSuccess(engine::Object* reply) {
     pack->retain();
     bridge()->ValidateProductResponse(true, price);
     pack->setResultBundle(bundle);
-    // A repeated transaction is answered as the first time, with
-    // "repeated" beside it: its balances are those of the first time.
-    if (ZPBasicVO::BoolValue(result->objectForKey("repeated")))
+    // A repeated transaction is answered as the first time, with "repeated"
+    // and the balances as they are now beside it: the first answer's
+    // balances may be old.
+    if (ZPBasicVO::BoolValue(result->objectForKey("repeated"))) {
       balances->setObject(QNDString::createWithBool(true), "repeated");
+      if (engine::Object* now = result->objectForKey("balancesNow")) balances->setObject(now, "now");
+    }
     pack->setConfirmedBalances(balances);
     centre()->postNotification(InAppNotifications::kPurchaseValidatingCompleted, pack);
     settle(pack);

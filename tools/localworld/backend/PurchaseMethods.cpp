@@ -9,9 +9,9 @@
 // coins, "chips" packs "value" energy, "power" packs the power-ups of their
 // record's "bundle"/"powerups". The grant goes into the ledger and the
 // purchase row in one transaction; the answer states the new balances. A
-// transaction id seen before is answered as the first time with
-// "repeated": true beside "data" and grants nothing; for another player it is
-// refused. Refusals are final ("final": true): the receipt can never pass.
+// transaction id seen before is answered as the first time, with
+// "repeated": true and the player's balances as they are now ("balancesNow")
+// beside "data", and grants nothing; for another player it is refused. Refusals are final ("final": true): the receipt can never pass.
 //
 // "InGamePurchase.updatePowerUps" (player, pack id), "updateDaub" (player,
 // dauber id, count), "updateCollectibles" (player, collectible id, count):
@@ -125,6 +125,7 @@ Json::Value validateGooglePlay(World& world, const Json::Value& params) {
       if (seen.player != player) return refusal("transaction belongs to another player");
       Json::Value again = seen.answer;
       again["repeated"] = true;
+      again["balancesNow"] = balancesOf(w, player);
       return again;
     }
     const std::string category = (*pack)["category"].asString();

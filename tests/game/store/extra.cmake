@@ -1,5 +1,5 @@
 # The purchase road runs the desktop store stand-in against the local world.
-foreach(_t game_purchase_road_test game_fault_matrix_test)
+foreach(_t game_purchase_road_test game_coin_purchases_test game_fault_matrix_test)
   if(TARGET ${_t})
     target_link_libraries(${_t} PRIVATE qnd_desktop_host)
     target_include_directories(${_t} PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -6,3 +6,9 @@ foreach(_t game_purchase_road_test game_coin_purchases_test game_fault_matrix_te
     add_dependencies(${_t} localworld)
   endif()
 endforeach()
+
+# The validating modal is laid out from the application package.
+if(TARGET game_validating_modal_test)
+  target_compile_definitions(game_validating_modal_test PRIVATE QND_APP_PACKAGE="${QND_APP_PACKAGE}")
+  add_dependencies(game_validating_modal_test qnd_app_package)
+endif()

@@ -1,5 +1,8 @@
 #include "framework/InAppTypes.h"
 
+#include <cstdlib>
+
+#include "framework/Base64.h"
 #include "framework/QNDString.h"
 
 namespace quandor {
@@ -10,9 +13,16 @@ const char* const kFields[] = {"productIdentifier",   "base64Receipt", "transact
                                "transactionErrorDescription", "transactionSignature", "amazonUserID",
                                "currencyCode",        "analyticsPrice", "googlePriceInfo"};
 
+// The texts are kept in base64: a receipt must come back byte for byte (its
+// signature covers it), whatever the store that keeps it does to quotes and
+// backslashes.
+std::string encoded(const std::string& text) {
+  return base64_encode(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
 std::string textOf(engine::Dictionary* d, const char* key, const std::string& fallback) {
   auto* s = dynamic_cast<engine::String*>(d->objectForKey(key));
-  return s ? s->text() : fallback;
+  return s ? base64_decode(s->text()) : fallback;
 }
 
 }  // namespace
@@ -23,7 +33,7 @@ engine::Dictionary* InAppPaymentTransaction::ToDictionary() const {
                                 transactionErrorDescription_, transactionSignature_, amazonUserID_,
                                 currencyCode_,         analyticsPrice_, googlePriceInfo_};
   for (std::size_t i = 0; i < sizeof kFields / sizeof kFields[0]; ++i)
-    d->setObject(QNDString::createWithString(values[i]), kFields[i]);
+    d->setObject(QNDString::createWithString(encoded(values[i])), kFields[i]);
   d->setObject(QNDString::createWithFloat(price_), "price");
   return d;
 }
@@ -40,7 +50,8 @@ InAppPaymentTransaction* InAppPaymentTransaction::FromDictionary(engine::Diction
   t->currencyCode_ = textOf(d, "currencyCode", "");
   t->analyticsPrice_ = textOf(d, "analyticsPrice", "");
   t->googlePriceInfo_ = textOf(d, "googlePriceInfo", "");
-  t->price_ = static_cast<float>(std::strtod(textOf(d, "price", "0").c_str(), nullptr));
+  auto* price = dynamic_cast<engine::String*>(d->objectForKey("price"));
+  t->price_ = price ? static_cast<float>(std::strtod(price->text().c_str(), nullptr)) : 0.0f;
   return t;
 }
 

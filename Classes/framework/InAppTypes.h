@@ -60,9 +60,10 @@ class InAppPaymentTransaction : public engine::Object {
   virtual std::string getGooglePriceInfo() const { return googlePriceInfo_; }
   virtual void setGooglePriceInfo(const std::string& v) { googlePriceInfo_ = v; }
 
-  // The receipt fields as a new autoreleased dictionary of framework strings
-  // (main thread), and a new transaction (one reference, the caller's) read
-  // back from one; missing keys keep the initial values.
+  // The fields as a new autoreleased dictionary of framework strings (main
+  // thread; the texts in base64, so that they come back byte for byte from
+  // any store), and a new transaction (one reference, the caller's) read back
+  // from one; missing keys keep the initial values.
   engine::Dictionary* ToDictionary() const;
   static InAppPaymentTransaction* FromDictionary(engine::Dictionary* dictionary);
 

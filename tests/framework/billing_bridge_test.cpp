@@ -42,11 +42,12 @@ class Validator : public engine::Object {
  public:
   void Validate(engine::Object* o) {
     auto* t = static_cast<InAppPaymentTransaction*>(o);
-    seen.push_back({t->getProductIdentifier(), t->getTransactionIdentifier(), t->getPrice()});
+    seen.push_back({t->getProductIdentifier(), t->getTransactionIdentifier(), t->getPrice(), t->getBase64Receipt()});
   }
   struct Seen {
     std::string product, order;
     float price;
+    std::string receipt;
   };
   std::vector<Seen> seen;
 };
@@ -291,6 +292,7 @@ TEST_F(BillingBridge, ANetworkFailureKeepsTheReceiptUnconsumedAcrossARestartARef
   bridge()->ValidateOnePendingTransaction();
   ASSERT_EQ(validator_->seen.size(), 2u);
   EXPECT_EQ(validator_->seen[1].order, "GPA.1");
+  EXPECT_EQ(validator_->seen[1].receipt, purchaseData("GPA.1", kCoins)) << "byte for byte: the signature covers it";
   bridge()->ValidateProductResponse(false, "");
   settle(store);
   EXPECT_EQ(store.store.count("ConsumePurchase"), 1u);

@@ -98,7 +98,10 @@ TEST_F(PurchaseRoad, APurchaseLeftUnvalidatedSurvivesARestartAndIsCreditedOnce) 
   // A new start: the stored queue holds it and the store delivers it again
   // at the product load; once the record is loaded it goes to the backend.
   restart();
+  Outcomes outcomes;
   settle();
+  EXPECT_EQ(outcomes.completed, 1) << "the kept receipt passes as the store signed it";
+  EXPECT_EQ(outcomes.failed, 0);
   EXPECT_EQ(worldCalls(kValidate).size(), 2u) << "sent once more, not twice";
   EXPECT_EQ(grants(), 1);
   EXPECT_TRUE(store_->owned().empty());

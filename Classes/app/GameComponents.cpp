@@ -1,11 +1,11 @@
 #include "app/GameComponents.h"
 
 #include "app/GameApplication.h"
+#include "framework/InAppHelper.h"
 #include "game/session/GVBUserData.h"
 #include "game/startup/SplashScreen.h"
 #include "game/startup/ZPLoadingScreen.h"
 #include "game/store/GVBInAppManager.h"
-#include "framework/InAppHelper.h"
 #include "publisher/errors/ZPInhouseErrorTracker.h"
 #include "publisher/inapp/ZPInAppManager.h"
 #include "publisher/startup/ZPLoadingStub.h"
@@ -40,7 +40,8 @@ void InstallApplicationHooks() {
     ZPUserDataManager::GetInstance()->setZPUserObject(record);
     record->release();  // the manager holds it
     ZPUserDataManager::GetInstance()->setPreFix("gvb_");
-    zephrin::ZPInAppManager::GetInstance()->Initialize(zephrin::kPlatformGooglePlay, "com.corvessa.harlowtidebingo",
+    zephrin::ZPInAppManager::GetInstance()->Initialize(zephrin::kPlatformGooglePlay,
+                                                       "com.corvessa.harlowtidebingo",
                                                        zephrin::kInAppModeLive, zephrin::kKontagentModeLive);
     // Made now, not at the first purchase, so that a purchase validated
     // before any store screen exists is credited.

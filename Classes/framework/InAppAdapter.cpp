@@ -34,7 +34,8 @@ QNDNotificationCenter* centre() { return QNDNotificationCenter::sharedNotificati
 }  // namespace
 
 InAppAdapter::InAppAdapter() {
-  centre()->addObserver(this, ENGINE_OBJECT_HANDLER(InAppAdapter::LoadedProducts), kProductsLoadedNotification);
+  centre()->addObserver(this, ENGINE_OBJECT_HANDLER(InAppAdapter::LoadedProducts),
+                        kProductsLoadedNotification);
   centre()->addObserver(this, ENGINE_OBJECT_HANDLER(InAppAdapter::LoadProductsFailed),
                         kProductsLoadFailedNotification);
   centre()->addObserver(this, ENGINE_OBJECT_HANDLER(InAppAdapter::PurchaseCompleted),
@@ -43,7 +44,8 @@ InAppAdapter::InAppAdapter() {
                         kProductPurchaseFailedNotification);
   centre()->addObserver(this, ENGINE_OBJECT_HANDLER(InAppAdapter::PurchaseCancelled),
                         kProductPurchaseCancelledNotification);
-  centre()->addObserver(this, ENGINE_OBJECT_HANDLER(InAppAdapter::ValidatePurchase), kProductReceiptNotification);
+  centre()->addObserver(this, ENGINE_OBJECT_HANDLER(InAppAdapter::ValidatePurchase),
+                        kProductReceiptNotification);
 }
 
 InAppAdapter::~InAppAdapter() {
@@ -134,11 +136,13 @@ void InAppAdapter::LoadProductsFailed(engine::Object* object) {
 }
 
 void InAppAdapter::PurchaseCompleted(engine::Object* object) {
-  if (auto* t = dynamic_cast<InAppPaymentTransaction*>(object); t && delegator_) delegator_->ProductPurchaseCompleted(t);
+  if (auto* t = dynamic_cast<InAppPaymentTransaction*>(object); t && delegator_)
+    delegator_->ProductPurchaseCompleted(t);
 }
 
 void InAppAdapter::PurchaseFailed(engine::Object* object) {
-  if (auto* t = dynamic_cast<InAppPaymentTransaction*>(object); t && delegator_) delegator_->ProductPurchaseFailed(t);
+  if (auto* t = dynamic_cast<InAppPaymentTransaction*>(object); t && delegator_)
+    delegator_->ProductPurchaseFailed(t);
 }
 
 void InAppAdapter::PurchaseCancelled(engine::Object* object) {
@@ -182,11 +186,15 @@ void InAppAdapter::MakePurchaseJNI(const std::string& id, bool* found) {
 void InAppAdapter::ConsumePurchaseJNI(const std::string& id) {
   shell::callStaticVoidMethod(billing(), "ConsumePurchase", kIdVoidSig, {id});
 }
-bool InAppAdapter::IsAmazonAppJNI() { return shell::callStaticBooleanMethod(kUtilClass, "IsAmazonApp", "()Z"); }
+bool InAppAdapter::IsAmazonAppJNI() {
+  return shell::callStaticBooleanMethod(kUtilClass, "IsAmazonApp", "()Z");
+}
 bool InAppAdapter::IsItemPurchasedJNI(const std::string& id) {
   return shell::callStaticBooleanMethod(billing(), "IsItemPurchased", kIdBoolSig, {id});
 }
-int InAppAdapter::GetProductCountJNI() { return shell::callStaticIntMethod(billing(), "GetProductCount", "()I"); }
+int InAppAdapter::GetProductCountJNI() {
+  return shell::callStaticIntMethod(billing(), "GetProductCount", "()I");
+}
 bool InAppAdapter::IsProductInventoryEmptyJNI() {
   return shell::callStaticBooleanMethod(billing(), "IsProductInventoryEmpty", "()Z");
 }

@@ -222,11 +222,13 @@ void InAppHelper::ProductPurchaseCompleted(InAppPaymentTransaction* transaction)
   const std::string id = transaction->getProductIdentifier();
   auto it = consuming_.find(id);
   if (it == consuming_.end()) {
-    engine::log("InAppHelper: store reported %s consumed without a consumption asked for; ignored", id.c_str());
+    engine::log("InAppHelper: store reported %s consumed without a consumption asked for; ignored",
+                id.c_str());
     return;
   }
   consuming_.erase(it);
-  if (state_ != kPurchasing || phase_ != Phase::Consuming || !last_ || last_->getProductIdentifier() != id) return;
+  if (state_ != kPurchasing || phase_ != Phase::Consuming || !last_ || last_->getProductIdentifier() != id)
+    return;
   finishPurchase();
   post(kProductPurchased, last_);
 }
@@ -265,8 +267,8 @@ void InAppHelper::ProductPurchaseCancelled(InAppPaymentTransaction* transaction)
 void InAppHelper::armTimer(int seconds) {
   cancelTimer();
   if (seconds <= 0) return;
-  timer_ = QNDTimer::setTimerWithDurationInMainThread(seconds, this, ENGINE_VOID_HANDLER(InAppHelper::TimerFired),
-                                                      false);
+  timer_ = QNDTimer::setTimerWithDurationInMainThread(seconds, this,
+                                                      ENGINE_VOID_HANDLER(InAppHelper::TimerFired), false);
   engine::safeRetain(timer_);
 }
 
@@ -318,7 +320,8 @@ void InAppHelper::enqueue(InAppPaymentTransaction* t) {
 void InAppHelper::savePending() {
   auto* list = new engine::Array();
   if (last_ && phase_ == Phase::Validating) list->addObject(last_->ToDictionary());
-  for (engine::Object* o : *pending_) list->addObject(static_cast<InAppPaymentTransaction*>(o)->ToDictionary());
+  for (engine::Object* o : *pending_)
+    list->addObject(static_cast<InAppPaymentTransaction*>(o)->ToDictionary());
   QNDUserDefaults* settings = QNDUserDefaults::standardUserDefaults();
   settings->setObject(list, kPendingKey);
   settings->synchronize();

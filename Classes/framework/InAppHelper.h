@@ -142,7 +142,7 @@ class InAppHelper : public engine::Object, public InAppDelegator {
   engine::Array* pending_;
   int retryCount_ = 0;
   InAppProduct* productBeingPurchased_ = nullptr;  // an entry of products_, not retained
-  InAppPaymentTransaction* last_ = nullptr;       // retained
+  InAppPaymentTransaction* last_ = nullptr;        // retained
   int state_ = kIdle;
   Phase phase_ = Phase::None;
   std::multiset<std::string> consuming_;  // products whose consumption was asked for

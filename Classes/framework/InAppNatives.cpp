@@ -40,7 +40,9 @@ std::string orderIdOf(const std::string& purchaseData) {
 
 void InAppNativeProductsLoaded() { postText(kProductsLoadedNotification, "Success"); }
 
-void InAppNativeProductsLoadFailed(const std::string& error) { postText(kProductsLoadFailedNotification, error); }
+void InAppNativeProductsLoadFailed(const std::string& error) {
+  postText(kProductsLoadFailedNotification, error);
+}
 
 void InAppNativeProductPurchased(const std::string& productId) {
   auto* t = new InAppPaymentTransaction();
@@ -90,26 +92,26 @@ std::string text(JNIEnv* env, jstring s) { return shell::jstringToUtf8(env, s); 
 }  // namespace
 
 extern "C" {
-#define QND_BILLING_NATIVES(CLS)                                                                       \
-  JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductsLoadedCallBack(JNIEnv*,      \
-                                                                                         jobject) {    \
-    quandor::InAppNativeProductsLoaded();                                                              \
-  }                                                                                                    \
-  JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductsLoadFailedCallBack(          \
-      JNIEnv* env, jobject, jstring error) {                                                           \
-    quandor::InAppNativeProductsLoadFailed(text(env, error));                                          \
-  }                                                                                                    \
-  JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductPurchasedCallBack(            \
-      JNIEnv* env, jobject, jstring productId) {                                                       \
-    quandor::InAppNativeProductPurchased(text(env, productId));                                        \
-  }                                                                                                    \
-  JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductPurchaseFailedCallBack(       \
-      JNIEnv* env, jobject, jstring error) {                                                           \
-    quandor::InAppNativeProductPurchaseFailed(text(env, error));                                       \
-  }                                                                                                    \
-  JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductPurchaseCancelledCallBack(    \
-      JNIEnv* env, jobject, jstring error) {                                                           \
-    quandor::InAppNativeProductPurchaseCancelled(text(env, error));                                    \
+#define QND_BILLING_NATIVES(CLS)                                                                     \
+  JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductsLoadedCallBack(JNIEnv*,   \
+                                                                                          jobject) { \
+    quandor::InAppNativeProductsLoaded();                                                            \
+  }                                                                                                  \
+  JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductsLoadFailedCallBack(       \
+      JNIEnv* env, jobject, jstring error) {                                                         \
+    quandor::InAppNativeProductsLoadFailed(text(env, error));                                        \
+  }                                                                                                  \
+  JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductPurchasedCallBack(         \
+      JNIEnv* env, jobject, jstring productId) {                                                     \
+    quandor::InAppNativeProductPurchased(text(env, productId));                                      \
+  }                                                                                                  \
+  JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductPurchaseFailedCallBack(    \
+      JNIEnv* env, jobject, jstring error) {                                                         \
+    quandor::InAppNativeProductPurchaseFailed(text(env, error));                                     \
+  }                                                                                                  \
+  JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductPurchaseCancelledCallBack( \
+      JNIEnv* env, jobject, jstring error) {                                                         \
+    quandor::InAppNativeProductPurchaseCancelled(text(env, error));                                  \
   }
 QND_BILLING_NATIVES(QNDInAppBilling)
 QND_BILLING_NATIVES(AmazonInAppBilling)

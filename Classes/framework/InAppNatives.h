@@ -43,18 +43,15 @@ void InAppNativeAmazonReceipt(const std::string& productId, const std::string& r
 }  // namespace quandor
 
 extern "C" {
-#define QND_BILLING_NATIVES(CLS)                                                                            \
+#define QND_BILLING_NATIVES(CLS)                                                                             \
   JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductsLoadedCallBack(JNIEnv*, jobject); \
-  JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductsLoadFailedCallBack(JNIEnv*,      \
-                                                                                              jobject,      \
-                                                                                              jstring);     \
-  JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductPurchasedCallBack(JNIEnv*,        \
-                                                                                            jobject,        \
-                                                                                            jstring);       \
-  JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductPurchaseFailedCallBack(JNIEnv*,   \
-                                                                                                 jobject,   \
-                                                                                                 jstring);  \
-  JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductPurchaseCancelledCallBack(        \
+  JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductsLoadFailedCallBack(               \
+      JNIEnv*, jobject, jstring);                                                                            \
+  JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductPurchasedCallBack(                 \
+      JNIEnv*, jobject, jstring);                                                                            \
+  JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductPurchaseFailedCallBack(            \
+      JNIEnv*, jobject, jstring);                                                                            \
+  JNIEXPORT void JNICALL Java_com_quandor_qndjavalib_##CLS##_nativeProductPurchaseCancelledCallBack(         \
       JNIEnv*, jobject, jstring);
 QND_BILLING_NATIVES(QNDInAppBilling)
 QND_BILLING_NATIVES(AmazonInAppBilling)

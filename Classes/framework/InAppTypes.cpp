@@ -9,9 +9,10 @@ namespace quandor {
 
 namespace {
 
-const char* const kFields[] = {"productIdentifier",   "base64Receipt", "transactionIdentifier",
-                               "transactionErrorDescription", "transactionSignature", "amazonUserID",
-                               "currencyCode",        "analyticsPrice", "googlePriceInfo"};
+const char* const kFields[] = {
+    "productIdentifier",    "base64Receipt", "transactionIdentifier", "transactionErrorDescription",
+    "transactionSignature", "amazonUserID",  "currencyCode",          "analyticsPrice",
+    "googlePriceInfo"};
 
 // The texts are kept in base64: a receipt must come back byte for byte (its
 // signature covers it), whatever the store that keeps it does to quotes and
@@ -29,9 +30,10 @@ std::string textOf(engine::Dictionary* d, const char* key, const std::string& fa
 
 engine::Dictionary* InAppPaymentTransaction::ToDictionary() const {
   engine::Dictionary* d = engine::Dictionary::create();
-  const std::string values[] = {productIdentifier_,    base64Receipt_, transactionIdentifier_,
-                                transactionErrorDescription_, transactionSignature_, amazonUserID_,
-                                currencyCode_,         analyticsPrice_, googlePriceInfo_};
+  const std::string values[] = {
+      productIdentifier_,    base64Receipt_, transactionIdentifier_, transactionErrorDescription_,
+      transactionSignature_, amazonUserID_,  currencyCode_,          analyticsPrice_,
+      googlePriceInfo_};
   for (std::size_t i = 0; i < sizeof kFields / sizeof kFields[0]; ++i)
     d->setObject(QNDString::createWithString(encoded(values[i])), kFields[i]);
   d->setObject(QNDString::createWithFloat(price_), "price");

@@ -96,13 +96,15 @@ DesktopStore::DesktopStore(Options options) : options_(std::move(options)) {
         std::lock_guard<std::mutex> lock(mutex_);
         again = owned_;
       }
-      for (const Owned& o : again) quandor::InAppNativeGoogleReceipt(o.productId, o.purchaseData, o.signature, "");
+      for (const Owned& o : again)
+        quandor::InAppNativeGoogleReceipt(o.productId, o.purchaseData, o.signature, "");
     });
     return JavaValue();
   });
   JavaRegistry::add(kBillingClass, "ProductExist", "(Ljava/lang/String;)Z",
                     [this](const JavaArgs& a) { return JavaValue(products_.count(a[0].text()) != 0); });
-  JavaRegistry::add(kBillingClass, "GetTitle", kTextSig, [product](const JavaArgs& a) { return product(a, &Product::title); });
+  JavaRegistry::add(kBillingClass, "GetTitle", kTextSig,
+                    [product](const JavaArgs& a) { return product(a, &Product::title); });
   JavaRegistry::add(kBillingClass, "GetDescription", kTextSig,
                     [product](const JavaArgs& a) { return product(a, &Product::description); });
   JavaRegistry::add(kBillingClass, "GetCurrencyCode", kTextSig,
@@ -209,7 +211,8 @@ int DesktopStore::consumedCount(const std::string& id) const {
 
 bool DesktopStore::waitIdle(int timeoutMs) const {
   std::unique_lock<std::mutex> lock(mutex_);
-  return wake_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return queue_.empty() && !busy_; });
+  return wake_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                        [this] { return queue_.empty() && !busy_; });
 }
 
 void DesktopStore::post(std::function<void()> fn) {

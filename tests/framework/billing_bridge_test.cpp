@@ -42,7 +42,8 @@ class Validator : public engine::Object {
  public:
   void Validate(engine::Object* o) {
     auto* t = static_cast<InAppPaymentTransaction*>(o);
-    seen.push_back({t->getProductIdentifier(), t->getTransactionIdentifier(), t->getPrice(), t->getBase64Receipt()});
+    seen.push_back(
+        {t->getProductIdentifier(), t->getTransactionIdentifier(), t->getPrice(), t->getBase64Receipt()});
   }
   struct Seen {
     std::string product, order;
@@ -87,7 +88,8 @@ class Outcomes : public engine::Object {
   }
   void note(const char* name, engine::Object* o) {
     auto* t = dynamic_cast<InAppPaymentTransaction*>(o);
-    entries.push_back({name, t ? t->getProductIdentifier() : "", t ? t->getTransactionErrorDescription() : ""});
+    entries.push_back(
+        {name, t ? t->getProductIdentifier() : "", t ? t->getTransactionErrorDescription() : ""});
   }
   void Loaded(engine::Object* o) { note(InAppHelper::kProductsLoaded, o); }
   void LoadFailed(engine::Object* o) { note(InAppHelper::kProductsLoadFailed, o); }
@@ -133,15 +135,16 @@ class BillingBridge : public ::testing::Test {
     store.store.answers(BillingFake::kQueryProductDetails,
                         {[](const shell::JavaArgs&) { quandor::InAppNativeProductsLoaded(); }, nullptr,
                          [](const shell::JavaArgs&) { quandor::InAppNativeProductsLoadFailed("offline"); }});
-    store.store.answers(BillingFake::kMakePurchase,
-                        {[this](const shell::JavaArgs& a) {
-                           quandor::InAppNativeGoogleReceipt(a[0].text(), purchaseData(nextOrder(), a[0].text()),
-                                                             "sig", "");
-                         },
-                         [](const shell::JavaArgs&) { quandor::InAppNativeProductPurchaseCancelled("canceled"); },
-                         [](const shell::JavaArgs&) { quandor::InAppNativeProductPurchaseFailed("declined"); }});
-    store.store.answers(BillingFake::kConsumePurchase,
-                        {[](const shell::JavaArgs& a) { quandor::InAppNativeProductPurchased(a[0].text()); }});
+    store.store.answers(
+        BillingFake::kMakePurchase,
+        {[this](const shell::JavaArgs& a) {
+           quandor::InAppNativeGoogleReceipt(a[0].text(), purchaseData(nextOrder(), a[0].text()), "sig", "");
+         },
+         [](const shell::JavaArgs&) { quandor::InAppNativeProductPurchaseCancelled("canceled"); },
+         [](const shell::JavaArgs&) { quandor::InAppNativeProductPurchaseFailed("declined"); }});
+    store.store.answers(BillingFake::kConsumePurchase, {[](const shell::JavaArgs& a) {
+                          quandor::InAppNativeProductPurchased(a[0].text());
+                        }});
   }
   std::string nextOrder() { return "GPA." + std::to_string(++orders_); }
 
@@ -240,7 +243,8 @@ TEST_F(BillingBridge, AReceiptOutOfTurnIsKeptThenValidatedAndConsumedAsItself) {
   bridge()->BuyItem(kCoins);
   testsupport::deliver();
   // The store delivers an older purchase of another product meanwhile.
-  store.store.post([] { quandor::InAppNativeGoogleReceipt(kChips, purchaseData("GPA.old", kChips), "sig", ""); });
+  store.store.post(
+      [] { quandor::InAppNativeGoogleReceipt(kChips, purchaseData("GPA.old", kChips), "sig", ""); });
   settle(store);
   EXPECT_TRUE(validator_->seen.empty());
   EXPECT_EQ(bridge()->getPendingTransactions()->count(), 1u);
@@ -284,7 +288,8 @@ TEST_F(BillingBridge, ANetworkFailureKeepsTheReceiptUnconsumedAcrossARestartARef
   quandor::QNDUserDefaults::discardForTesting();
   bridge()->ResetForTesting();
   EXPECT_EQ(bridge()->getPendingTransactions()->count(), 1u);
-  store.store.post([] { quandor::InAppNativeGoogleReceipt(kCoins, purchaseData("GPA.1", kCoins), "sig", ""); });
+  store.store.post(
+      [] { quandor::InAppNativeGoogleReceipt(kCoins, purchaseData("GPA.1", kCoins), "sig", ""); });
   settle(store);
   EXPECT_EQ(bridge()->getPendingTransactions()->count(), 1u);
   load(store);
@@ -292,7 +297,8 @@ TEST_F(BillingBridge, ANetworkFailureKeepsTheReceiptUnconsumedAcrossARestartARef
   bridge()->ValidateOnePendingTransaction();
   ASSERT_EQ(validator_->seen.size(), 2u);
   EXPECT_EQ(validator_->seen[1].order, "GPA.1");
-  EXPECT_EQ(validator_->seen[1].receipt, purchaseData("GPA.1", kCoins)) << "byte for byte: the signature covers it";
+  EXPECT_EQ(validator_->seen[1].receipt, purchaseData("GPA.1", kCoins))
+      << "byte for byte: the signature covers it";
   bridge()->ValidateProductResponse(false, "");
   settle(store);
   EXPECT_EQ(store.store.count("ConsumePurchase"), 1u);

@@ -73,7 +73,9 @@ Json::Value validation(const std::string& player, const Json::Value& f) {
 
 class Purchases : public ::testing::Test {
  protected:
-  Json::Value validate(const std::string& player, const Json::Value& f) { return world_.ok(kValidate, validation(player, f)); }
+  Json::Value validate(const std::string& player, const Json::Value& f) {
+    return world_.ok(kValidate, validation(player, f));
+  }
   std::string sign(const std::string& data) {
     Json::Value body;
     body["data"] = data;
@@ -126,7 +128,8 @@ TEST_F(Purchases, AReceiptThatIsNotTheStoresIsRefusedForGood) {
       {"data changed after signing", fields(purchase("GPA.8"), signature, "GPA.8")},
       {"another order id", fields(data, signature, "GPA.9")},
       {"another item", fields(data, signature, "GPA.7", "coinpack3")},
-      {"an item the store does not sell", fields(purchase("GPA.5", "com.x.nopack"), sign(purchase("GPA.5", "com.x.nopack")), "GPA.5", "nopack")},
+      {"an item the store does not sell",
+       fields(purchase("GPA.5", "com.x.nopack"), sign(purchase("GPA.5", "com.x.nopack")), "GPA.5", "nopack")},
       {"not base64", notBase64},
   };
   for (const Case& c : cases) {
@@ -150,9 +153,11 @@ TEST_F(Purchases, TheSigningKeyIsASettingAndNeverLogged) {
     body["data"] = data;
     const std::string signature = other.control("/store/sign", body)["signature"].asString();
     EXPECT_EQ(signature, storeSignature("a-key-of-our-own", data));
-    EXPECT_EQ(other.ok(kValidate, validation("gvb_zp1", fields(data, signature, "GPA.2")))["data"]["status"], "success");
+    EXPECT_EQ(other.ok(kValidate, validation("gvb_zp1", fields(data, signature, "GPA.2")))["data"]["status"],
+              "success");
     const std::string defaultSigned = storeSignature(localworld::kDefaultStoreKey, purchase("GPA.3"));
-    EXPECT_EQ(other.ok(kValidate, validation("gvb_zp1", fields(purchase("GPA.3"), defaultSigned, "GPA.3")))["data"]["status"],
+    EXPECT_EQ(other.ok(kValidate, validation("gvb_zp1", fields(purchase("GPA.3"), defaultSigned,
+                                                               "GPA.3")))["data"]["status"],
               "failed");
   }
   std::fclose(log);

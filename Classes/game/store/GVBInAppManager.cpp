@@ -23,11 +23,13 @@ using quandor::QNDString;
 using zephrin::ZPBasicVO;
 using zephrin::ZPCoinPackageVO;
 
-quandor::QNDNotificationCenter* centre() { return quandor::QNDNotificationCenter::sharedNotificationCenter(); }
+quandor::QNDNotificationCenter* centre() {
+  return quandor::QNDNotificationCenter::sharedNotificationCenter();
+}
 
 engine::Array* creditedList() {
-  return dynamic_cast<engine::Array*>(quandor::QNDUserDefaults::standardUserDefaults()->getObject(
-      GVBInAppManager::kCreditedKey));
+  return dynamic_cast<engine::Array*>(
+      quandor::QNDUserDefaults::standardUserDefaults()->getObject(GVBInAppManager::kCreditedKey));
 }
 
 }  // namespace
@@ -64,9 +66,8 @@ void GVBInAppManager::BuyProduct(ZPCoinPackageVO* pack) {
     session->setOutOfEnergyActive(false);
   if (quandor::QNDScreenManager* screens = quandor::EngineUtils::GetInstance()->screenManager)
     screens->AddScreen(new ValidatePurchaseScreen());
-  auto* record =
-      dynamic_cast<engine::Dictionary*>(quandor::QNDJSONParser::ParseData(
-          quandor::QNDJSONParser::GetJsonString(pack->getParameters())));
+  auto* record = dynamic_cast<engine::Dictionary*>(
+      quandor::QNDJSONParser::ParseData(quandor::QNDJSONParser::GetJsonString(pack->getParameters())));
   auto* copy = new ZPCoinPackageVO();  // autoreleased; kept as the current pack
   copy->InitWithDictionary(record ? record : engine::Dictionary::create());
   setCurrentInAppVO(copy);
@@ -134,12 +135,13 @@ void GVBInAppManager::PurchaseValidatingCompleted(engine::Object* object) {
     }
     if (energy != 0) {
       record->energy += static_cast<int>(energy);
-      stored->setObject(
-          QNDString::createWithInt(static_cast<int>(ZPBasicVO::LongLongValue(balances->objectForKey("energy")))),
-          "energy");
+      stored->setObject(QNDString::createWithInt(
+                            static_cast<int>(ZPBasicVO::LongLongValue(balances->objectForKey("energy")))),
+                        "energy");
     }
   }
-  if (auto* counts = dynamic_cast<engine::Dictionary*>(balances->objectForKey("powerUps")); counts && record->powerUps)
+  if (auto* counts = dynamic_cast<engine::Dictionary*>(balances->objectForKey("powerUps"));
+      counts && record->powerUps)
     for (const auto& entry : *counts)
       record->powerUps->setObject(QNDString::createWithInt(ZPBasicVO::IntValue(entry.second)), entry.first);
   markCredited(transactionId);

@@ -22,7 +22,9 @@ namespace {
 using quandor::QNDString;
 using zephrin::ZPBasicVO;
 
-quandor::QNDNotificationCenter* centre() { return quandor::QNDNotificationCenter::sharedNotificationCenter(); }
+quandor::QNDNotificationCenter* centre() {
+  return quandor::QNDNotificationCenter::sharedNotificationCenter();
+}
 
 std::string quotedUserId() {
   return Json::valueToQuotedString(zephrin::ZPUserDataManager::GetInstance()->GetUserIdWithPrefix().c_str());
@@ -63,23 +65,25 @@ bool GVBInGamePurchases::start(engine::Object*& slot, engine::Object* item, cons
   slot->retain();
   const std::string id = Json::valueToQuotedString(itemId.c_str());
   if (withCount)
-    quandor::JSONRPCClient::CallServerMethodWithParams(this, success, this, failure, method, quotedUserId(), id,
-                                                       "1", "__null__");
+    quandor::JSONRPCClient::CallServerMethodWithParams(this, success, this, failure, method, quotedUserId(),
+                                                       id, "1", "__null__");
   else
-    quandor::JSONRPCClient::CallServerMethodWithParams(this, success, this, failure, method, quotedUserId(), id,
-                                                       "__null__");
+    quandor::JSONRPCClient::CallServerMethodWithParams(this, success, this, failure, method, quotedUserId(),
+                                                       id, "__null__");
   return true;
 }
 
 bool GVBInGamePurchases::PurchasePowerUp(PowerUpPackVO* pack) {
-  return start(powerPack_, pack, kPowerUpsMethod, ENGINE_OBJECT_HANDLER(GVBInGamePurchases::PurchasePowerUpSuccess),
-               ENGINE_OBJECT_HANDLER(GVBInGamePurchases::PurchasePowerUpFailed), pack ? pack->getId() : "", false);
+  return start(
+      powerPack_, pack, kPowerUpsMethod, ENGINE_OBJECT_HANDLER(GVBInGamePurchases::PurchasePowerUpSuccess),
+      ENGINE_OBJECT_HANDLER(GVBInGamePurchases::PurchasePowerUpFailed), pack ? pack->getId() : "", false);
 }
 
 bool GVBInGamePurchases::PurchaseCustomDaub(CustomDaubVO* dauber) {
-  return start(dauber_, dauber, kDaubMethod, ENGINE_OBJECT_HANDLER(GVBInGamePurchases::PurchaseCustomDaubSuccess),
-               ENGINE_OBJECT_HANDLER(GVBInGamePurchases::PurchaseCustomDaubFailed), dauber ? dauber->getId() : "",
-               true);
+  return start(dauber_, dauber, kDaubMethod,
+               ENGINE_OBJECT_HANDLER(GVBInGamePurchases::PurchaseCustomDaubSuccess),
+               ENGINE_OBJECT_HANDLER(GVBInGamePurchases::PurchaseCustomDaubFailed),
+               dauber ? dauber->getId() : "", true);
 }
 
 bool GVBInGamePurchases::PurchaseCollectible(CollectibleVO* collectible) {
@@ -124,7 +128,8 @@ void GVBInGamePurchases::PurchasePowerUpSuccess(engine::Object* reply) {
   auto* pack = dynamic_cast<PowerUpPackVO*>(powerPack_);
   GVBUserData* record = GVBUserData::GetInstance();
   if (!result || !pack || !record) return PurchasePowerUpFailed(reply);
-  if (auto* counts = dynamic_cast<engine::Dictionary*>(result->objectForKey("powerUps_")); counts && record->powerUps)
+  if (auto* counts = dynamic_cast<engine::Dictionary*>(result->objectForKey("powerUps_"));
+      counts && record->powerUps)
     for (const auto& entry : *counts)
       record->powerUps->setObject(QNDString::createWithInt(ZPBasicVO::IntValue(entry.second)), entry.first);
   confirmCoins(pack->getValue(), balance);
@@ -140,7 +145,8 @@ void GVBInGamePurchases::PurchaseCustomDaubSuccess(engine::Object* reply) {
   auto* dauber = dynamic_cast<CustomDaubVO*>(dauber_);
   GVBUserData* record = GVBUserData::GetInstance();
   if (!result || !dauber || !record) return PurchaseCustomDaubFailed(reply);
-  if (auto* owned = dynamic_cast<engine::Array*>(result->objectForKey("daubSymbols_")); owned && record->daubSymbols) {
+  if (auto* owned = dynamic_cast<engine::Array*>(result->objectForKey("daubSymbols_"));
+      owned && record->daubSymbols) {
     record->daubSymbols->removeAllObjects();
     for (engine::Object* o : *owned) record->daubSymbols->addObject(o);
   }
@@ -156,7 +162,8 @@ void GVBInGamePurchases::PurchaseCollectibleSuccess(engine::Object* reply) {
   auto* collectible = dynamic_cast<CollectibleVO*>(collectible_);
   GVBUserData* record = GVBUserData::GetInstance();
   if (!result || !collectible || !record) return PurchaseCollectibleFailed(reply);
-  if (auto* held = dynamic_cast<engine::Dictionary*>(result->objectForKey("collectibles")); held && record->collectibles)
+  if (auto* held = dynamic_cast<engine::Dictionary*>(result->objectForKey("collectibles"));
+      held && record->collectibles)
     for (const auto& entry : *held) record->collectibles->setObject(entry.second, entry.first);
   confirmCoins(static_cast<double>(collectible->getValue()), balance);
   succeed(collectible_);

@@ -20,11 +20,13 @@ int& timeoutSeconds() {
 }
 
 const char* const kClosingNames[] = {
-    zephrin::InAppNotifications::kPurchaseValidatingCompleted, zephrin::InAppNotifications::kPurchaseValidatingFailed,
-    zephrin::InAppNotifications::kPurchaseCancelled, StoreNotifications::kInGamePurchaseSuccess,
-    StoreNotifications::kInGamePurchaseFailed};
+    zephrin::InAppNotifications::kPurchaseValidatingCompleted,
+    zephrin::InAppNotifications::kPurchaseValidatingFailed, zephrin::InAppNotifications::kPurchaseCancelled,
+    StoreNotifications::kInGamePurchaseSuccess, StoreNotifications::kInGamePurchaseFailed};
 
-quandor::QNDNotificationCenter* centre() { return quandor::QNDNotificationCenter::sharedNotificationCenter(); }
+quandor::QNDNotificationCenter* centre() {
+  return quandor::QNDNotificationCenter::sharedNotificationCenter();
+}
 
 }  // namespace
 
@@ -64,8 +66,8 @@ void ValidatePurchaseScreen::LoadContent() {
 }
 
 quandor::QNDBasicObject* ValidatePurchaseScreen::CreateCustomObject(const std::string& frameName,
-                                                                    const std::string& type, int x, int y, int,
-                                                                    int) {
+                                                                    const std::string& type, int x, int y,
+                                                                    int, int) {
   if (type != "Anim" || frameName.find("LoadingAnimation") == std::string::npos) return nullptr;
   auto* object = new quandor::QNDBasicObject();
   object->PlayAnimationWithName(frameName, 0.5f);

@@ -39,7 +39,7 @@ class ValidatePurchaseScreen : public InteractiveScreen {
  private:
   void TimedOut();
   quandor::QNDBasicObject* animation_ = nullptr;  // a display child
-  quandor::QNDTimer* timer_ = nullptr;             // retained
+  quandor::QNDTimer* timer_ = nullptr;            // retained
 };
 
 }  // namespace gvb

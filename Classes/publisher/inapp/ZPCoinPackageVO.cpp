@@ -22,7 +22,9 @@ void ZPCoinPackageVO::SetVOVariables() {
   SetVOVariable(&bundle_, "bundle");
 }
 
-void ZPCoinPackageVO::setResultBundle(engine::Dictionary* bundle) { engine::assignRetained(resultBundle_, bundle); }
+void ZPCoinPackageVO::setResultBundle(engine::Dictionary* bundle) {
+  engine::assignRetained(resultBundle_, bundle);
+}
 
 void ZPCoinPackageVO::setConfirmedBalances(engine::Dictionary* balances) {
   engine::assignRetained(balances_, balances);

@@ -24,7 +24,9 @@ using quandor::InAppPaymentTransaction;
 using quandor::QNDString;
 
 InAppHelper* bridge() { return InAppHelper::GetInstance(); }
-quandor::QNDNotificationCenter* centre() { return quandor::QNDNotificationCenter::sharedNotificationCenter(); }
+quandor::QNDNotificationCenter* centre() {
+  return quandor::QNDNotificationCenter::sharedNotificationCenter();
+}
 
 std::string quoted(const std::string& text) { return Json::valueToQuotedString(text.c_str()); }
 
@@ -34,7 +36,8 @@ std::string textAt(engine::Dictionary* d, const char* key) {
 }
 
 void trackError(const std::string& tag, engine::Object* object) {
-  ZPInhouseErrorTracker::GetInstance()->TrackErrorMessage(tag, quandor::QNDJSONParser::GetJsonString(object), "");
+  ZPInhouseErrorTracker::GetInstance()->TrackErrorMessage(tag, quandor::QNDJSONParser::GetJsonString(object),
+                                                          "");
 }
 
 }  // namespace
@@ -49,7 +52,8 @@ ZPInAppManager::ZPInAppManager() : inAppVOs_(new engine::Dictionary()) {
                         InAppHelper::kProductPurchaseCancelled);
   centre()->addObserver(this, ENGINE_OBJECT_HANDLER(ZPInAppManager::PurchaseFailed),
                         InAppHelper::kProductPurchaseFailed);
-  centre()->addObserver(this, ENGINE_OBJECT_HANDLER(ZPInAppManager::ProductsLoaded), InAppHelper::kProductsLoaded);
+  centre()->addObserver(this, ENGINE_OBJECT_HANDLER(ZPInAppManager::ProductsLoaded),
+                        InAppHelper::kProductsLoaded);
 }
 
 void ZPInAppManager::ResetForTesting() {
@@ -90,7 +94,8 @@ engine::Array* ZPInAppManager::GetProductList() const {
 
 void ZPInAppManager::LoadProducts() {
   if (ZPGameDataManager::GetInstance()->isLeanplumEnabled())
-    engine::log("ZPInAppManager: publisher packs enabled but no provider present; using the game data's packs");
+    engine::log(
+        "ZPInAppManager: publisher packs enabled but no provider present; using the game data's packs");
   engine::Array* packs = ZPGameDataManager::GetInstance()->GetVOArray<ZPCoinPackageVO>("inAppPurchase");
   for (engine::Object* o : *packs) {
     auto* pack = static_cast<ZPCoinPackageVO*>(o);
@@ -149,8 +154,10 @@ std::string ZPInAppManager::BuildValidationFields(ZPCoinPackageVO* pack) const {
   };
   if (platform_ == kPlatformIOS) d->setObject(QNDString::createWithString(receipt), "receipt");
   if (platform_ == kPlatformAmazon) d->setObject(QNDString::createWithString(receipt), "purchaseToken");
-  if (platform_ == kPlatformGooglePlay) d->setObject(QNDString::createWithString(base64(receipt)), "responseData");
-  if (platform_ == kPlatformAmazon) d->setObject(QNDString::createWithString(base64(signature)), "responseData");
+  if (platform_ == kPlatformGooglePlay)
+    d->setObject(QNDString::createWithString(base64(receipt)), "responseData");
+  if (platform_ == kPlatformAmazon)
+    d->setObject(QNDString::createWithString(base64(signature)), "responseData");
   if (platform_ == kPlatformGooglePlay) d->setObject(QNDString::createWithString(signature), "signature");
   if (platform_ == kPlatformAmazon)
     d->setObject(QNDString::createWithString(cur->getAmazonUserID()), "amazonUserId");

@@ -50,7 +50,8 @@ class ZPInAppManager : public engine::Object {
 
   // Platform, mode and analytics mode; the package name becomes the product-id
   // prefix (name + ".").
-  void Initialize(PlatForm platform, const std::string& packageName, InAppMode mode, KontagentMode kontagentMode);
+  void Initialize(PlatForm platform, const std::string& packageName, InAppMode mode,
+                  KontagentMode kontagentMode);
 
   std::string GetPackage(const std::string& packId) const { return packageName_ + packId; }
   // The pack of a full product id, or null.

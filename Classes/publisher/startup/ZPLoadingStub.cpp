@@ -15,10 +15,10 @@
 #include "framework/QNDUserDefaults.h"
 #include "framework/ZPGenericUtils.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
+#include "publisher/inapp/ZPInAppManager.h"
 #include "publisher/startup/ZPNetworkManager.h"
 #include "publisher/startup/ZPSequenceController.h"
 #include "publisher/userdata/ZPUserDataManager.h"
-#include "publisher/inapp/ZPInAppManager.h"
 
 namespace zephrin {
 

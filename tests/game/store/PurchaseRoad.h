@@ -88,9 +88,12 @@ class PurchaseRoad : public ::testing::Test {
     shell::useJavaRegistry();
     shell::JavaRegistry::clear();
     ASSERT_TRUE(shell::registerDesktopFileSaver(dir_.path() + "/files/"));
-    for (auto [m, v] : {std::pair{"GetPlatform", "google"}, {"GetVersionName", "1.10"},
-                        {"GetDeviceIdentifier", "vendor-1"}, {"GetAdvertisingIdentifier", "ad-1"},
-                        {"GetPushRegistrationID", ""}, {"GetGameVersion", "1.10"}}) {
+    for (auto [m, v] : {std::pair{"GetPlatform", "google"},
+                        {"GetVersionName", "1.10"},
+                        {"GetDeviceIdentifier", "vendor-1"},
+                        {"GetAdvertisingIdentifier", "ad-1"},
+                        {"GetPushRegistrationID", ""},
+                        {"GetGameVersion", "1.10"}}) {
       const std::string value = v;
       shell::JavaRegistry::add(kUtils, m, "()Ljava/lang/String;",
                                [value](const shell::JavaArgs&) { return shell::JavaValue(value); });
@@ -143,7 +146,8 @@ class PurchaseRoad : public ::testing::Test {
     manager()->setZPUserObject(record_);
     bridge()->ResetForTesting();
     zephrin::ZPInAppManager::GetInstance()->ResetForTesting();
-    zephrin::ZPInAppManager::GetInstance()->Initialize(zephrin::kPlatformGooglePlay, "com.corvessa.harlowtidebingo",
+    zephrin::ZPInAppManager::GetInstance()->Initialize(zephrin::kPlatformGooglePlay,
+                                                       "com.corvessa.harlowtidebingo",
                                                        zephrin::kInAppModeLive, zephrin::kKontagentModeLive);
     gvb::GVBInAppManager::GetInstance();
   }
@@ -170,8 +174,8 @@ class PurchaseRoad : public ::testing::Test {
     std::vector<Step*> steps;
     for (auto& call : calls) {
       steps.push_back(new Step(call));
-      sequencer->AddToSequencer(steps.back(), ENGINE_OBJECT_HANDLER(Step::start), ENGINE_OBJECT_HANDLER(Step::done),
-                                ZPUserDataManager::kBasicLoading);
+      sequencer->AddToSequencer(steps.back(), ENGINE_OBJECT_HANDLER(Step::start),
+                                ENGINE_OBJECT_HANDLER(Step::done), ZPUserDataManager::kBasicLoading);
     }
     sequencer->StartZPSequencedProcess(ZPUserDataManager::kBasicLoading);
     bool done = testsupport::pumpUntil([&] { return steps.back()->completions > 0 && idle(); });

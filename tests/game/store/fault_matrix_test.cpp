@@ -26,16 +26,23 @@ class FaultMatrix : public PurchaseRoad {};
 
 TEST_F(FaultMatrix, NoPaymentIsLostOrCreditedTwice) {
   const Cell cells[] = {
-      {"validate", "error", false, false},   {"validate", "http500", false, false},
-      {"validate", "garbage", false, false}, {"validate", "empty", false, false},
-      {"validate", "noresult", false, false}, {"validate", "delay", false, false},
-      {"validate", "http500", true, false},  {"validate", "garbage", true, false},
-      {"validate", "empty", true, false},    {"validate", "noresult", true, false},
-      {"pay, then kill", "error", false, true}, {"grant, then kill", "http500", true, true},
-      {"none", "", false, false},            {"none, then kill", "", false, true},
+      {"validate", "error", false, false},
+      {"validate", "http500", false, false},
+      {"validate", "garbage", false, false},
+      {"validate", "empty", false, false},
+      {"validate", "noresult", false, false},
+      {"validate", "delay", false, false},
+      {"validate", "http500", true, false},
+      {"validate", "garbage", true, false},
+      {"validate", "empty", true, false},
+      {"validate", "noresult", true, false},
+      {"pay, then kill", "error", false, true},
+      {"grant, then kill", "http500", true, true},
+      {"none", "", false, false},
+      {"none, then kill", "", false, true},
   };
-  std::printf("%-18s %-9s %-7s | %4s %7s %8s %6s %s\n", "step", "fault", "applied", "paid", "granted", "credited",
-              "owned", "verdict");
+  std::printf("%-18s %-9s %-7s | %4s %7s %8s %6s %s\n", "step", "fault", "applied", "paid", "granted",
+              "credited", "owned", "verdict");
   const std::string product = "com.corvessa.harlowtidebingo.coinpack1";
   int paid = 0;
   bool allGood = true;
@@ -62,8 +69,8 @@ TEST_F(FaultMatrix, NoPaymentIsLostOrCreditedTwice) {
     const int granted = grants();
     const double credited = record()->coins - before;
     const std::size_t owned = store_->owned().size();
-    const bool good = granted == paid && record()->coins == ledgerCoins() && coinOffset() == 0 && owned == 0 &&
-                      bridge()->getPendingTransactions()->count() == 0;
+    const bool good = granted == paid && record()->coins == ledgerCoins() && coinOffset() == 0 &&
+                      owned == 0 && bridge()->getPendingTransactions()->count() == 0;
     allGood = allGood && good;
     std::printf("%-18s %-9s %-7s | %4d %7d %8.0f %6zu %s\n", cell.step, *cell.fault ? cell.fault : "-",
                 cell.applied ? "yes" : "no", paid, granted, credited, owned, good ? "ok" : "WRONG");

@@ -52,8 +52,8 @@ TEST_F(PurchaseRoad, AnAnswerThatIsNoVerdictKeepsThePurchaseForALaterTry) {
     const char* kind;
     bool granted;  // the world applied the call before its answer was lost
   };
-  const Case cases[] = {{"http500", false}, {"garbage", false}, {"error", false}, {"noresult", false},
-                        {"http500", true},  {"garbage", true}};
+  const Case cases[] = {{"http500", false},  {"garbage", false}, {"error", false},
+                        {"noresult", false}, {"http500", true},  {"garbage", true}};
   int expectedGrants = 0;
   double expectedCoins = record()->coins;
   for (const Case& c : cases) {

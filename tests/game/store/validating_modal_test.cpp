@@ -44,11 +44,10 @@ class ValidatingModal : public ScreenTest {
 };
 
 TEST_F(ValidatingModal, EachOutcomeClosesIt) {
-  const char* const outcomes[] = {zephrin::InAppNotifications::kPurchaseValidatingCompleted,
-                                  zephrin::InAppNotifications::kPurchaseValidatingFailed,
-                                  zephrin::InAppNotifications::kPurchaseCancelled,
-                                  gvb::StoreNotifications::kInGamePurchaseSuccess,
-                                  gvb::StoreNotifications::kInGamePurchaseFailed};
+  const char* const outcomes[] = {
+      zephrin::InAppNotifications::kPurchaseValidatingCompleted,
+      zephrin::InAppNotifications::kPurchaseValidatingFailed, zephrin::InAppNotifications::kPurchaseCancelled,
+      gvb::StoreNotifications::kInGamePurchaseSuccess, gvb::StoreNotifications::kInGamePurchaseFailed};
   for (const char* outcome : outcomes) {
     SCOPED_TRACE(outcome);
     auto* modal = new gvb::ValidatePurchaseScreen();

@@ -11,7 +11,8 @@
 // purchase row in one transaction; the answer states the new balances. A
 // transaction id seen before is answered as the first time, with
 // "repeated": true and the player's balances as they are now ("balancesNow")
-// beside "data", and grants nothing; for another player it is refused. Refusals are final ("final": true): the receipt can never pass.
+// beside "data", and grants nothing; for another player it is refused. Refusals are final ("final": true):
+// the receipt can never pass.
 //
 // "InGamePurchase.updatePowerUps" (player, pack id), "updateDaub" (player,
 // dauber id, count), "updateCollectibles" (player, collectible id, count):
@@ -77,7 +78,8 @@ std::string fieldText(const Json::Value& fields, const char* key) {
 }
 
 // The record's container entry key + "_" ({"S": JSON text}), parsed; def when absent.
-Json::Value recordContainer(World& world, const std::string& player, const std::string& key, Json::Value def) {
+Json::Value recordContainer(World& world, const std::string& player, const std::string& key,
+                            Json::Value def) {
   Json::Value record = world.records().read(player);
   const Json::Value& entry = record[key + "_"];
   Json::Value out;
@@ -113,9 +115,11 @@ Json::Value validateGooglePlay(World& world, const Json::Value& params) {
   if (!parseJson(purchaseData, purchase) || !purchase.isObject()) return refusal("receipt is not a purchase");
   const std::string orderId = purchase["orderId"].isString() ? purchase["orderId"].asString() : "";
   const std::string product = purchase["productId"].isString() ? purchase["productId"].asString() : "";
-  if (orderId.empty() || orderId != transactionId) return refusal("transaction id does not match the receipt");
+  if (orderId.empty() || orderId != transactionId)
+    return refusal("transaction id does not match the receipt");
   const std::size_t dot = product.rfind('.');
-  if (dot == std::string::npos || product.substr(dot + 1) != itemId) return refusal("item does not match the receipt");
+  if (dot == std::string::npos || product.substr(dot + 1) != itemId)
+    return refusal("item does not match the receipt");
   const Json::Value* pack = sheetRecord(world, "inAppPurchase", itemId);
   if (!pack) return refusal("unknown item");
 
@@ -191,42 +195,48 @@ Json::Value coinPriced(World& world, const Json::Value& params, const char* meth
 
 void addPurchaseMethods(MethodTable& table) {
   table["InappPurchase.validateGPInAppPurchase"] = {0, validateGooglePlay};
-  table["InGamePurchase.updatePowerUps"] = {0, [](World& world, const Json::Value& params) {
-    return coinPriced(world, params, "InGamePurchase.updatePowerUps", "powerUpPacksCanvas",
-                      [](World& w, const std::string& player, const std::string&, const Json::Value& item,
-                         Json::Value& result) {
-                        Json::Value counts = recordContainer(w, player, "powerUps", Json::Value(Json::objectValue));
-                        const Json::Value& add = item["powerups"];
-                        if (add.isObject())
-                          for (const std::string& key : add.getMemberNames())
-                            counts[key] = countOf(counts[key]) + countOf(add[key]);
-                        putContainer(w, player, "powerUps", counts);
-                        result["powerUps_"] = counts;
-                      });
-  }};
-  table["InGamePurchase.updateDaub"] = {0, [](World& world, const Json::Value& params) {
-    return coinPriced(world, params, "InGamePurchase.updateDaub", "CustomDaub",
-                      [](World& w, const std::string& player, const std::string& id, const Json::Value&,
-                         Json::Value& result) {
-                        Json::Value owned = recordContainer(w, player, "daubSymbols", Json::Value(Json::arrayValue));
-                        bool has = false;
-                        for (const Json::Value& o : owned) has = has || (o.isString() && o.asString() == id);
-                        if (!has) owned.append(id);
-                        putContainer(w, player, "daubSymbols", owned);
-                        result["daubSymbols_"] = owned;
-                      });
-  }};
-  table["InGamePurchase.updateCollectibles"] = {0, [](World& world, const Json::Value& params) {
-    return coinPriced(world, params, "InGamePurchase.updateCollectibles", "collectibles",
-                      [](World& w, const std::string& player, const std::string& id, const Json::Value&,
-                         Json::Value& result) {
-                        Json::Value held =
-                            recordContainer(w, player, "collectibles", Json::Value(Json::objectValue));
-                        held[id] = countOf(held[id]) + 1;
-                        putContainer(w, player, "collectibles", held);
-                        result["collectibles"] = held;
-                      });
-  }};
+  table["InGamePurchase.updatePowerUps"] = {
+      0, [](World& world, const Json::Value& params) {
+        return coinPriced(world, params, "InGamePurchase.updatePowerUps", "powerUpPacksCanvas",
+                          [](World& w, const std::string& player, const std::string&, const Json::Value& item,
+                             Json::Value& result) {
+                            Json::Value counts =
+                                recordContainer(w, player, "powerUps", Json::Value(Json::objectValue));
+                            const Json::Value& add = item["powerups"];
+                            if (add.isObject())
+                              for (const std::string& key : add.getMemberNames())
+                                counts[key] = countOf(counts[key]) + countOf(add[key]);
+                            putContainer(w, player, "powerUps", counts);
+                            result["powerUps_"] = counts;
+                          });
+      }};
+  table["InGamePurchase.updateDaub"] = {
+      0, [](World& world, const Json::Value& params) {
+        return coinPriced(world, params, "InGamePurchase.updateDaub", "CustomDaub",
+                          [](World& w, const std::string& player, const std::string& id, const Json::Value&,
+                             Json::Value& result) {
+                            Json::Value owned =
+                                recordContainer(w, player, "daubSymbols", Json::Value(Json::arrayValue));
+                            bool has = false;
+                            for (const Json::Value& o : owned)
+                              has = has || (o.isString() && o.asString() == id);
+                            if (!has) owned.append(id);
+                            putContainer(w, player, "daubSymbols", owned);
+                            result["daubSymbols_"] = owned;
+                          });
+      }};
+  table["InGamePurchase.updateCollectibles"] = {
+      0, [](World& world, const Json::Value& params) {
+        return coinPriced(world, params, "InGamePurchase.updateCollectibles", "collectibles",
+                          [](World& w, const std::string& player, const std::string& id, const Json::Value&,
+                             Json::Value& result) {
+                            Json::Value held =
+                                recordContainer(w, player, "collectibles", Json::Value(Json::objectValue));
+                            held[id] = countOf(held[id]) + 1;
+                            putContainer(w, player, "collectibles", held);
+                            result["collectibles"] = held;
+                          });
+      }};
 }
 
 }  // namespace localworld

@@ -13,8 +13,8 @@ namespace localworld {
 std::string storeSignature(const std::string& key, const std::string& data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
-       data.size(), digest, &length);
+  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+       reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest, &length);
   static const char hex[] = "0123456789abcdef";
   std::string out;
   for (unsigned int i = 0; i < length; ++i) {
@@ -26,7 +26,8 @@ std::string storeSignature(const std::string& key, const std::string& data) {
 
 bool storeSignatureValid(const std::string& key, const std::string& data, const std::string& signature) {
   const std::string expected = storeSignature(key, data);
-  return signature.size() == expected.size() && CRYPTO_memcmp(signature.data(), expected.data(), expected.size()) == 0;
+  return signature.size() == expected.size() &&
+         CRYPTO_memcmp(signature.data(), expected.data(), expected.size()) == 0;
 }
 
 bool decodeBase64(const std::string& text, std::string& out) {
@@ -76,8 +77,8 @@ void Purchases::add(const std::string& transactionId, const std::string& player,
                     const Json::Value& answer) {
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";
-  Statement s(db_,
-              "INSERT INTO purchases (transaction_id, player_id, product, answer, at) VALUES (?, ?, ?, ?, ?)");
+  Statement s(
+      db_, "INSERT INTO purchases (transaction_id, player_id, product, answer, at) VALUES (?, ?, ?, ?, ?)");
   s.bind(1, transactionId).bind(2, player).bind(3, product).bind(4, Json::writeString(writer, answer));
   s.bind(5, static_cast<int64_t>(std::time(nullptr)));
   s.run();

@@ -26,8 +26,8 @@ void installStoreRoutes(httplib::Server& server, World& world) {
     Json::CharReaderBuilder builder;
     std::string errors;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(req.body.data(), req.body.data() + req.body.size(), &body, &errors) || !body.isObject() ||
-        !body["data"].isString()) {
+    if (!reader->parse(req.body.data(), req.body.data() + req.body.size(), &body, &errors) ||
+        !body.isObject() || !body["data"].isString()) {
       Json::Value e;
       e["error"] = "a body {\"data\": text} is needed";
       reply(res, 400, e);

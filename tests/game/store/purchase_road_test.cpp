@@ -111,6 +111,30 @@ TEST_F(PurchaseRoad, APurchaseLeftUnvalidatedSurvivesARestartAndIsCreditedOnce) 
   EXPECT_DOUBLE_EQ(coinOffset(), 0);
 }
 
+TEST_F(PurchaseRoad, AQueuedPurchaseIsCreditedAsItsOwnPackWhileAnotherIsBought) {
+  world_->failNext(kValidate);
+  Outcomes outcomes;
+  const double coins = record()->coins;
+  const int energy = record()->energy;
+  gvb::GVBInAppManager::GetInstance()->BuyProduct(pack("chippack01"));
+  settle();
+  ASSERT_EQ(outcomes.failed, 1);
+  ASSERT_EQ(bridge()->getPendingTransactions()->count(), 1u);
+  gvb::GVBInAppManager::GetInstance()->BuyProduct(pack("coinpack1"));
+  settle();
+  EXPECT_EQ(outcomes.completed, 1);
+  EXPECT_DOUBLE_EQ(record()->coins, coins + 2000);
+  EXPECT_EQ(record()->energy, energy) << "the queued energy pack is not the current coin pack";
+  zephrin::ZPInAppManager::GetInstance()->ValidatePendingTransaction();
+  settle();
+  EXPECT_EQ(outcomes.completed, 2);
+  EXPECT_DOUBLE_EQ(record()->coins, coins + 2000);
+  EXPECT_EQ(record()->energy, energy + 20);
+  EXPECT_EQ(store_->consumedCount("com.corvessa.harlowtidebingo.chippack01"), 1);
+  EXPECT_EQ(store_->consumedCount(kCoinPack), 1);
+  EXPECT_DOUBLE_EQ(coinOffset(), 0);
+}
+
 TEST_F(PurchaseRoad, AForgedReceiptIsRefusedForGoodConsumedAndNotCredited) {
   Outcomes outcomes;
   zephrin::ZPInAppManager::GetInstance()->ValidatePendingTransaction();  // the validator in place

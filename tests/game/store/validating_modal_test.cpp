@@ -51,6 +51,7 @@ TEST_F(ValidatingModal, EachOutcomeClosesIt) {
   for (const char* outcome : outcomes) {
     SCOPED_TRACE(outcome);
     auto* modal = new gvb::ValidatePurchaseScreen();
+    modal->retain();  // the test looks at it after the stack let it go
     manager()->AddScreen(modal);
     EXPECT_TRUE(inProgress());
     frame();
@@ -61,6 +62,7 @@ TEST_F(ValidatingModal, EachOutcomeClosesIt) {
     EXPECT_TRUE(modal->IsExitRequested());
     frame();
     EXPECT_EQ(manager()->GetScreenCount(), 0u);
+    modal->release();
     EXPECT_FALSE(inProgress());
   }
 }
@@ -69,6 +71,7 @@ TEST_F(ValidatingModal, WithNoOutcomeItClosesItselfAfterItsTimeOut) {
   timertest::MovedClock clock;
   gvb::ValidatePurchaseScreen::SetTimeoutSecondsForTesting(20);
   auto* modal = new gvb::ValidatePurchaseScreen();
+  modal->retain();
   manager()->AddScreen(modal);
   clock.clock().advanceSeconds(19);
   for (int i = 0; i < 20; ++i) frame();
@@ -78,6 +81,8 @@ TEST_F(ValidatingModal, WithNoOutcomeItClosesItselfAfterItsTimeOut) {
     frame();
     return manager()->GetScreenCount() == 0;
   }));
+  EXPECT_TRUE(modal->IsExitRequested());
+  modal->release();
   EXPECT_FALSE(inProgress());
 }
 

@@ -35,6 +35,28 @@ if(others)
   message(FATAL_ERROR "exports other than JNI_OnLoad and Java_*: ${others}")
 endif()
 
+# The natives the Java shell's classes declare, each exported under its JNI name.
+set(required_natives
+  Java_com_quandor_qndjavalib_QNDActivity_nativeHandleBackButton
+  Java_com_quandor_qndjavalib_QNDActivity_nativeHandleHomeButton)
+foreach(cls QNDInAppBilling AmazonInAppBilling)
+  foreach(fn nativeProductsLoadedCallBack nativeProductsLoadFailedCallBack nativeProductPurchasedCallBack
+             nativeProductPurchaseFailedCallBack nativeProductPurchaseCancelledCallBack
+             nativeProductReceiptAdapterCallBack)
+    list(APPEND required_natives Java_com_quandor_qndjavalib_${cls}_${fn})
+  endforeach()
+endforeach()
+set(missing "")
+foreach(sym ${required_natives})
+  string(REGEX MATCH "(^|\n)${sym} " found "${nm_out}\n")
+  if(NOT found)
+    list(APPEND missing "${sym}")
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "natives not exported: ${missing}")
+endif()
+
 execute_process(COMMAND ${READELF} -d "${LIBRARY}" OUTPUT_VARIABLE dyn RESULT_VARIABLE re_rc)
 if(NOT re_rc EQUAL 0)
   message(FATAL_ERROR "readelf failed on ${LIBRARY}")

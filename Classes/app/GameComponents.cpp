@@ -1,12 +1,15 @@
 #include "app/GameComponents.h"
 
 #include "app/GameApplication.h"
+#include "framework/InAppHelper.h"
 #include "game/powerups/InRoundHuds.h"
 #include "game/roundscreen/RoundScreenSeams.h"
 #include "game/session/GVBUserData.h"
 #include "game/startup/SplashScreen.h"
 #include "game/startup/ZPLoadingScreen.h"
+#include "game/store/GVBInAppManager.h"
 #include "publisher/errors/ZPInhouseErrorTracker.h"
+#include "publisher/inapp/ZPInAppManager.h"
 #include "publisher/startup/ZPLoadingStub.h"
 #include "publisher/userdata/ZPUserDataManager.h"
 
@@ -39,8 +42,15 @@ void InstallApplicationHooks() {
     ZPUserDataManager::GetInstance()->setZPUserObject(record);
     record->release();  // the manager holds it
     ZPUserDataManager::GetInstance()->setPreFix("gvb_");
+    zephrin::ZPInAppManager::GetInstance()->Initialize(zephrin::kPlatformGooglePlay,
+                                                       "com.corvessa.harlowtidebingo",
+                                                       zephrin::kInAppModeLive, zephrin::kKontagentModeLive);
+    // Made now, not at the first purchase, so that a purchase validated
+    // before any store screen exists is credited.
+    GVBInAppManager::GetInstance();
     stub()->SetDeploymentMode(zephrin::kZPDeploymentMode_LIVE);
     stub()->applicationDidFinishLaunching();
+    quandor::InAppHelper::GetInstance();  // the billing bridge, with its stored receipts
   };
   hooks.splash = [](const std::string& first, const std::string& next) -> quandor::QNDGameScreen* {
     return new SplashScreen(first, next);

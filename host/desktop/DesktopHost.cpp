@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "DesktopStore.h"
 #include "WindowInput.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -407,6 +408,18 @@ bool runLoop(const HostOptions& options, engine::Application& app, CapturingView
   return ok;
 }
 
+// The platform store of the run: its owned purchases in a file of its own
+// beside the documents folder, its payments signed by the backend's store service.
+DesktopStore::Options desktopStoreOptions(const HostOptions& options) {
+  std::string documents = options.documentsDir.empty() ? shell::desktopDocumentsDir() : options.documentsDir;
+  while (documents.size() > 1 && documents.back() == '/') documents.pop_back();
+  DesktopStore::Options store;
+  store.productsFile = QND_STORE_PRODUCTS;
+  store.stateFile = documents + ".store.json";
+  store.signUrl = options.backend.empty() ? std::string(QND_STORE_SIGN_URL) : options.backend + "/store/sign";
+  return store;
+}
+
 }  // namespace
 
 int runDesktopHost(const HostOptions& options, engine::Application& app, const std::string& defaultPackage) {
@@ -414,6 +427,7 @@ int runDesktopHost(const HostOptions& options, engine::Application& app, const s
   if (!loadScript(options.scriptPath, &script)) return 2;
   ShellStandIns shell;
   if (!shell.install(options, defaultPackage)) return 1;
+  DesktopStore store(desktopStoreOptions(options));
   HostView view;
   if (!view.make(options)) return 1;
   bool launched = launch(options, app, view.view(), script);

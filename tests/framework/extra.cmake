@@ -16,3 +16,8 @@ if(TARGET framework_user_defaults_test)
   target_compile_definitions(framework_user_defaults_test PRIVATE
     QND_USER_DEFAULTS_WRITER="$<TARGET_FILE:framework_user_defaults_writer>")
 endif()
+
+# The billing natives are called with Java strings from an embedded VM.
+if(TARGET framework_billing_natives_test)
+  target_link_libraries(framework_billing_natives_test PRIVATE JNI::JVM)
+endif()

@@ -25,7 +25,8 @@ namespace {
 void usage() {
   std::fprintf(stderr,
                "usage: localworld [--port N] [--db FILE] [--fixtures DIR] [--assets DIR]\n"
-               "                  [--game-port N] [--game-timing name=value,...] [--game-seed N]\n");
+               "                  [--game-port N] [--game-timing name=value,...] [--game-seed N]\n"
+               "                  [--store-key KEY]\n");
 }
 
 bool parsePort(const char* text, int& port) {
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
       options.fixturesDir = argv[++i];
     } else if (arg == "--assets" && hasValue) {
       options.assetsDir = argv[++i];
+    } else if (arg == "--store-key" && hasValue) {
+      options.storeKey = argv[++i];
     } else if (arg == "--game-port" && hasValue) {
       if (!parsePort(argv[++i], gameOptions.port)) {
         std::fprintf(stderr, "localworld: bad game port %s\n", argv[i]);

@@ -35,6 +35,7 @@
 #include "game/session/SDKPlacementsVO.h"
 #include "game/widgets/BingoHUD.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
+#include "publisher/inapp/ZPInAppManager.h"
 
 namespace gvb {
 
@@ -176,6 +177,7 @@ quandor::QNDBasicObject* RoomSelectionScreen::CreateCustomObject(const std::stri
 
 void RoomSelectionScreen::LoadContent() {
   InteractiveScreen::LoadContent();
+  zephrin::ZPInAppManager::GetInstance()->ValidatePendingTransaction();
   GameUtil* session = GameUtil::GetInstance();
   centredIndex_ = session->getCurrentRoomSelection();
   heightOffset_ = quandor::EngineUtils::GetInstance()->getscreenHeightOffset();

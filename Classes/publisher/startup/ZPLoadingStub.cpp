@@ -15,6 +15,7 @@
 #include "framework/QNDUserDefaults.h"
 #include "framework/ZPGenericUtils.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
+#include "publisher/inapp/ZPInAppManager.h"
 #include "publisher/startup/ZPNetworkManager.h"
 #include "publisher/startup/ZPSequenceController.h"
 #include "publisher/userdata/ZPUserDataManager.h"
@@ -208,9 +209,9 @@ void ZPLoadingStub::LoadLeanplumData(engine::Object*) {
 }
 
 void ZPLoadingStub::LoadInAppProduct(engine::Object*) {
-  // Without a store bridge there are no products to load; a failed product
-  // load never blocks loading, and neither does a missing store.
-  completeBasicHead();
+  // Completed by the products' outcome (loaded or failed; a missing store
+  // fails at once), so a failed product load never blocks loading.
+  ZPInAppManager::GetInstance()->LoadProducts();
 }
 
 void ZPLoadingStub::LoadUserData(engine::Object*) {

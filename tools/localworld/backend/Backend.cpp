@@ -5,6 +5,7 @@ namespace localworld {
 Backend::Backend(World& world) : world_(world) {
   addUserMethods(methods_);
   addGameDataMethods(methods_);
+  addPurchaseMethods(methods_);
 }
 
 std::string Backend::playerOf(const std::string& method, const Json::Value& params) const {

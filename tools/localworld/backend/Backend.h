@@ -50,6 +50,7 @@ using MethodTable = std::map<std::string, MethodEntry>;
 // Fillers of the table, one per family of methods.
 void addUserMethods(MethodTable& table);
 void addGameDataMethods(MethodTable& table);
+void addPurchaseMethods(MethodTable& table);
 
 class Backend {
  public:

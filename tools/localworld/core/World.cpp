@@ -53,6 +53,13 @@ CREATE TABLE IF NOT EXISTS social_links (
 CREATE TABLE IF NOT EXISTS reward_points (
   player_id TEXT PRIMARY KEY,
   total REAL NOT NULL);
+CREATE TABLE IF NOT EXISTS purchases (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  transaction_id TEXT UNIQUE NOT NULL,
+  player_id TEXT NOT NULL,
+  product TEXT NOT NULL,
+  answer TEXT NOT NULL,
+  at INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS error_reports (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   received_at INTEGER NOT NULL,
@@ -71,6 +78,7 @@ DELETE FROM push_keys;
 DELETE FROM social_links;
 DELETE FROM reward_points;
 DELETE FROM error_reports;
+DELETE FROM purchases;
 DELETE FROM sqlite_sequence;
 )sql";
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/Fixtures.h"
 #include "core/Ledger.h"
 #include "core/Records.h"
+#include "core/Store.h"
 #include "engine/ThreadAnnotations.h"
 
 namespace localworld {
@@ -61,11 +62,16 @@ class World {
   // the world is as after its first start. Takes the lock itself.
   void reset();
 
+  // The store's signing key (a setting; never logged). Set before serving.
+  const std::string& storeKey() const { return storeKey_; }
+  void setStoreKey(std::string key) { storeKey_ = std::move(key); }
+
   Database& db() { return db_; }
   Records& records() { return records_; }
   Ledger& ledger() { return ledger_; }
   Accounts& accounts() { return accounts_; }
   ErrorReports& errorReports() { return errorReports_; }
+  Purchases& purchases() { return purchases_; }
 
  private:
   // Guards the stores below. They are reached through withLock()'s callback,
@@ -78,6 +84,8 @@ class World {
   Ledger ledger_{db_};
   Accounts accounts_{db_};
   ErrorReports errorReports_{db_};
+  Purchases purchases_{db_};
+  std::string storeKey_ = kDefaultStoreKey;
 };
 
 }  // namespace localworld

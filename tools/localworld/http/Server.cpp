@@ -1,5 +1,7 @@
 #include "http/Server.h"
 
+#include "http/StoreFront.h"
+
 #include <stdexcept>
 
 namespace localworld {
@@ -36,6 +38,8 @@ Server::Server(const ServerOptions& options)
   front_.install(http_);
   assets_.install(http_);
   control_.install(http_);
+  world_.setStoreKey(options_.storeKey);
+  installStoreRoutes(http_, world_);
   FILE* log = options_.log;
   http_.set_logger([log](const httplib::Request& req, const httplib::Response& res) {
     std::string note = takeRequestNote();

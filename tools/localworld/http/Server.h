@@ -34,6 +34,8 @@ struct ServerOptions {
   std::string assetsDir;
   // Requests with a longer body are refused with 413.
   size_t maxBodyBytes = 1 << 20;
+  // The store service's signing key (never logged).
+  std::string storeKey = kDefaultStoreKey;
   // Where the request log goes; nullptr for none. Not owned.
   FILE* log = stderr;
 };

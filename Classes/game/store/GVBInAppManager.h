@@ -1,0 +1,61 @@
+// The game's side of a real-money purchase (a process-wide singleton, made at
+// launch so that a purchase validated before any store screen exists, such
+// as one the store delivers again at start-up, is still credited).
+//
+// BuyProduct puts the validating modal up and buys a copy of the pack (the
+// copy shares nothing with the store's pack). When the publisher announces a
+// validated purchase it credits what the backend granted (the pack's result
+// bundle: "coins", "energy"; the confirmed "powerUps" counts) into the player
+// record, and keeps the backend's confirmation in the stored values: for a
+// first answer the stored coins and energy become the balances it states;
+// for an answer the backend marks "repeated" (the first answer was lost) the
+// record is brought up to the balances the backend holds now, whatever the
+// record already held. Either way the counter offsets never carry the
+// purchase again. A transaction id is credited at most once; the
+// credited ids are kept in the settings store (kCreditedKey, the newest
+// kCreditedKept).
+//
+// Main thread only.
+#pragma once
+
+#include <string>
+
+#include "engine/Object.h"
+#include "framework/InAppTypes.h"
+#include "publisher/inapp/ZPCoinPackageVO.h"
+
+namespace gvb {
+
+class GVBInAppManager : public engine::Object {
+ public:
+  static constexpr const char* kCreditedKey = "InAppCreditedTransactions";
+  static constexpr std::size_t kCreditedKept = 200;
+
+  // Made on first use; observes the publisher's three outcomes.
+  static GVBInAppManager* GetInstance();
+
+  // Starts the purchase of a copy of pack (null is ignored).
+  void BuyProduct(zephrin::ZPCoinPackageVO* pack);
+  // "com.corvessa.harlowtidebingo." + pack id.
+  static std::string GetPackage(const std::string& packId);
+
+  void PurchaseValidatingCompleted(engine::Object* pack);
+  void PurchaseValidatingFailed(engine::Object* pack);
+  void PurchaseCancelled(engine::Object* pack);
+
+  virtual quandor::InAppPaymentTransaction* getCurrentTransaction() const { return currentTransaction_; }
+  virtual void setCurrentTransaction(quandor::InAppPaymentTransaction* t);
+  virtual zephrin::ZPCoinPackageVO* getCurrentInAppVO() const { return currentPack_; }
+  virtual void setCurrentInAppVO(zephrin::ZPCoinPackageVO* pack);
+
+  bool WasCredited(const std::string& transactionId) const;
+
+ private:
+  GVBInAppManager();
+  void markCredited(const std::string& transactionId);
+
+  quandor::InAppPaymentTransaction* currentTransaction_;  // retained
+  zephrin::ZPCoinPackageVO* currentPack_ = nullptr;       // retained
+};
+
+}  // namespace gvb

@@ -1,0 +1,14 @@
+# The purchase road runs the desktop store stand-in against the local world.
+foreach(_t game_purchase_road_test game_coin_purchases_test game_fault_matrix_test)
+  if(TARGET ${_t})
+    target_link_libraries(${_t} PRIVATE qnd_desktop_host)
+    target_include_directories(${_t} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+    add_dependencies(${_t} localworld)
+  endif()
+endforeach()
+
+# The validating modal is laid out from the application package.
+if(TARGET game_validating_modal_test)
+  target_compile_definitions(game_validating_modal_test PRIVATE QND_APP_PACKAGE="${QND_APP_PACKAGE}")
+  add_dependencies(game_validating_modal_test qnd_app_package)
+endif()

@@ -17,6 +17,7 @@
 
 #include "BenchSupport.h"
 #include "BenchView.h"
+#include "FrameTiming.h"
 #include "engine/AutoreleasePool.h"
 #include "engine/Director.h"
 #include "engine/GL.h"
@@ -43,36 +44,8 @@ namespace {
 constexpr int kRooms = 8;
 const int kFrames = benchsupport::runCount(3000, 100);
 
-struct Samples {
-  std::vector<double> wallMs, cpuMs;
-};
-Samples gCarousel, gReference;
+benchsupport::FrameSamples gCarousel, gReference;
 std::size_t gObjectCount = 0;
-
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[static_cast<std::size_t>(p * (v.size() - 1))];
-}
-
-// Times one frame of work (finished on the GPU) into samples and the state.
-template <class Work>
-void timeFrame(benchmark::State& state, Samples& samples, Work work) {
-  const auto start = std::chrono::steady_clock::now();
-  const double cpuStart = cpuSeconds();
-  glClear(GL_COLOR_BUFFER_BIT);
-  work();
-  glFinish();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  samples.cpuMs.push_back((cpuSeconds() - cpuStart) * 1000);
-  samples.wallMs.push_back(seconds * 1000);
-  state.SetIterationTime(seconds);
-}
 
 // The room list as the backend sends it: rooms of type "normal", icons and
 // bundles already current, so nothing is downloaded.
@@ -93,7 +66,7 @@ void BM_CarouselFrame(benchmark::State& state) {
   manager->AddScreen(new gvb::RoomSelectionScreen());
   long long ms = 0;
   for (auto _ : state) {
-    timeFrame(state, gCarousel, [&] {
+    benchsupport::timeFrame(state, gCarousel, [&] {
       manager->Update(ms += 16);
       manager->Draw();
     });
@@ -115,7 +88,7 @@ void BM_PlainObjectLoop(benchmark::State& state) {
   for (int i = 0; i < screen->GetTileCount(); ++i) objects.push_back(screen->GetTile(i));
   gObjectCount = objects.size();
   for (auto _ : state) {
-    timeFrame(state, gReference, [&] {
+    benchsupport::timeFrame(state, gReference, [&] {
       for (quandor::QNDBasicObject* o : objects) o->Draw();
     });
   }
@@ -133,21 +106,7 @@ void printRatios() {
       "\nOne frame of the room carousel, %d rooms, with the top HUD (update + draw), %zu frames;\n"
       "the plain loop draws the same %zu display objects:\n",
       kRooms, gCarousel.wallMs.size(), gObjectCount);
-  const struct {
-    const char* what;
-    const std::vector<double>& carousel;
-    const std::vector<double>& reference;
-  } rows[] = {{"wall", gCarousel.wallMs, gReference.wallMs}, {"CPU ", gCarousel.cpuMs, gReference.cpuMs}};
-  for (const auto& r : rows) {
-    const double cMedian = percentile(r.carousel, 0.5), cP99 = percentile(r.carousel, 0.99);
-    const double pMedian = percentile(r.reference, 0.5), pP99 = percentile(r.reference, 0.99);
-    std::printf("  %s carousel           median %7.3f ms   99th percentile %7.3f ms\n", r.what, cMedian,
-                cP99);
-    std::printf("  %s plain object loop  median %7.3f ms   99th percentile %7.3f ms\n", r.what, pMedian,
-                pP99);
-    std::printf("  %s ratio (carousel / plain loop): median %.2f, 99th percentile %.2f\n", r.what,
-                pMedian > 0 ? cMedian / pMedian : 0.0, pP99 > 0 ? cP99 / pP99 : 0.0);
-  }
+  benchsupport::printFrameRatios("carousel", gCarousel, gReference);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 
 #include "BenchSupport.h"
 #include "BenchView.h"
+#include "FrameTiming.h"
 #include "engine/AutoreleasePool.h"
 #include "engine/GL.h"
 #include "engine/GLState.h"
@@ -69,40 +70,13 @@ constexpr int kPlayers = 10;
 constexpr int kWinners = 3;
 const int kFrames = benchsupport::runCount(3000, 100);
 
-struct Samples {
-  std::vector<double> wallMs, cpuMs;
-};
-Samples gRound, gReference;
+benchsupport::FrameSamples gRound, gReference;
 std::uint64_t gDrawCalls = 0;  // one round-screen frame, the particle effect's excluded
 std::string gPrefix, gCellFrame;
 bool gOwnLayout = false;
 bool gCommonInPackage = false;  // the cells' number sheet comes from the package, not the room
 gvb::GamePlayScreen* gScreen = nullptr;
 quandor::QNDParticleEmitter* gSparkle = nullptr;
-
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[static_cast<std::size_t>(p * (v.size() - 1))];
-}
-
-template <class Work>
-void timeFrame(benchmark::State& state, Samples& samples, Work work) {
-  const auto start = std::chrono::steady_clock::now();
-  const double cpuStart = cpuSeconds();
-  glClear(GL_COLOR_BUFFER_BIT);
-  work();
-  glFinish();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  samples.cpuMs.push_back((cpuSeconds() - cpuStart) * 1000);
-  samples.wallMs.push_back(seconds * 1000);
-  state.SetIterationTime(seconds);
-}
 
 std::string readText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -362,7 +336,7 @@ void BM_RoundFrame(benchmark::State& state) {
   gDrawCalls = engine::drawCallCount() - before;
   engine::AutoreleasePool::instance().drain();
   for (auto _ : state) {
-    timeFrame(state, gRound, [&] {
+    benchsupport::timeFrame(state, gRound, [&] {
       roundFrame(manager, ms);
       sparkleFrame();
     });
@@ -380,7 +354,7 @@ void BM_PlainObjectLoop(benchmark::State& state) {
     objects.push_back(o);
   }
   for (auto _ : state) {
-    timeFrame(state, gReference, [&] {
+    benchsupport::timeFrame(state, gReference, [&] {
       for (quandor::QNDBasicObject* o : objects) o->Draw();
       sparkleFrame();
     });
@@ -401,21 +375,7 @@ void printRatios() {
       kCards, kPlayers, gRound.wallMs.size(), gPrefix.c_str(),
       gOwnLayout ? "the bench's own round layout" : "its own round art",
       static_cast<unsigned long long>(gDrawCalls));
-  const struct {
-    const char* what;
-    const std::vector<double>& round;
-    const std::vector<double>& reference;
-  } rows[] = {{"wall", gRound.wallMs, gReference.wallMs}, {"CPU ", gRound.cpuMs, gReference.cpuMs}};
-  for (const auto& r : rows) {
-    const double rMedian = percentile(r.round, 0.5), rP99 = percentile(r.round, 0.99);
-    const double pMedian = percentile(r.reference, 0.5), pP99 = percentile(r.reference, 0.99);
-    std::printf("  %s round screen       median %7.3f ms   99th percentile %7.3f ms\n", r.what, rMedian,
-                rP99);
-    std::printf("  %s plain object loop  median %7.3f ms   99th percentile %7.3f ms\n", r.what, pMedian,
-                pP99);
-    std::printf("  %s ratio (round screen / plain loop): median %.2f, 99th percentile %.2f\n", r.what,
-                pMedian > 0 ? rMedian / pMedian : 0.0, pP99 > 0 ? rP99 / pP99 : 0.0);
-  }
+  benchsupport::printFrameRatios("round screen", gRound, gReference);
 }
 
 }  // namespace

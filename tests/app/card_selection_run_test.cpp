@@ -27,13 +27,7 @@ testsupport::HostRunResult runHost(testsupport::LocalWorld& world, const std::st
   testsupport::HostRunOptions o;
   o.program = QND_DESKTOP_HOST;
   o.script = script;
-  o.args = {"--backend",     world.baseUrl(),
-            "--game-server", "127.0.0.1:" + std::to_string(world.gamePort()),
-            "--frames",      std::to_string(frames)};
-  for (const std::string& s : shots) {
-    o.args.push_back("--screenshot-at");
-    o.args.push_back(s);
-  }
+  o.args = world.hostArgs(frames, shots);
   return testsupport::runHost(o);
 }
 

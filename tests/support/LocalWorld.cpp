@@ -144,6 +144,17 @@ Json::Value LocalWorld::control(const std::string& httpMethod, const std::string
   return reply;
 }
 
+std::vector<std::string> LocalWorld::hostArgs(long long frames, const std::vector<std::string>& shots) const {
+  std::vector<std::string> args = {"--backend",     baseUrl(),
+                                   "--game-server", "127.0.0.1:" + std::to_string(gamePort_),
+                                   "--frames",      std::to_string(frames)};
+  for (const std::string& s : shots) {
+    args.push_back("--screenshot-at");
+    args.push_back(s);
+  }
+  return args;
+}
+
 void LocalWorld::fault(const Json::Value& spec) { control("POST", "/control/fault", spec); }
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -35,7 +36,11 @@ class LocalWorld {
   // The game server's TCP port (the multiplayer wire form).
   int gamePort() const { return gamePort_; }
   pid_t pid() const { return pid_; }
-  std::string baseUrl() const;          // "http://127.0.0.1:PORT"
+  std::string baseUrl() const;  // "http://127.0.0.1:PORT"
+  // The desktop host's arguments for a run against this world: its backend
+  // and game server, the number of frames, and a "--screenshot-at" for each
+  // of shots ("FRAME:FILE").
+  std::vector<std::string> hostArgs(long long frames, const std::vector<std::string>& shots = {}) const;
   std::string backendUrl() const;       // baseUrl() + "/jsonrpc/v1/"
   std::string errorTrackerUrl() const;  // baseUrl() + "/error_tracker.php"
   std::string dbPath() const { return dir_.file("world.sqlite"); }

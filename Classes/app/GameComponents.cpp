@@ -1,6 +1,7 @@
 #include "app/GameComponents.h"
 
 #include "app/GameApplication.h"
+#include "game/chat/ChatButton.h"
 #include "game/powerups/InRoundHuds.h"
 #include "game/roundscreen/RoundScreenSeams.h"
 #include "game/session/GVBUserData.h"
@@ -68,6 +69,7 @@ void InstallGameComponents(const std::string& trackerAddress) {
   RoundScreenSeams::Get().makeHud = [](GamePlayScreen* owner, bool powerUpRoom) {
     return InRoundHuds::MakeHud(owner, powerUpRoom);
   };
+  InRoundHuds::Seams().openChat = ChatButton::OpenChat;
 }
 
 }  // namespace gvb

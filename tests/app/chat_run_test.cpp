@@ -64,6 +64,7 @@ testsupport::HostRunOptions hostOptions(testsupport::LocalWorld& world, const st
   o.args = {
       "--backend", world.baseUrl(),        "--game-server", "127.0.0.1:" + std::to_string(world.gamePort()),
       "--frames",  std::to_string(frames), "--screenshot",  screenshot};
+  o.timeoutMs = 240000;  // two hosts at once on a busy machine draw fewer than 60 frames a second
   return o;
 }
 

@@ -93,7 +93,8 @@ const char* const kToTwoCards =
     "at frame 1260 touch 480,340  # and it is entered\n"
     "at frame 1460 touch 380,340  # two cards\n"
     "at frame 2550 key back       # the results close\n";
-const char* const kReward = "filepath ";  // the achievement popup looks for its icon
+// The achievement popup looks for its icon (the HUDs log "_commonfilepath ").
+const char* const kReward = "engine: filepath ";
 
 TEST(QuestRun, ARoundsTagsCompleteAQuestWhoseAchievementIsPaidOnceAlsoAcrossARestart) {
   testsupport::LocalWorld world;

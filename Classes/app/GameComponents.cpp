@@ -2,6 +2,7 @@
 
 #include "app/GameApplication.h"
 #include "framework/InAppHelper.h"
+#include "game/chat/ChatButton.h"
 #include "game/powerups/InRoundHuds.h"
 #include "game/roundscreen/RoundScreenSeams.h"
 #include "game/session/GVBUserData.h"
@@ -78,6 +79,7 @@ void InstallGameComponents(const std::string& trackerAddress) {
   RoundScreenSeams::Get().makeHud = [](GamePlayScreen* owner, bool powerUpRoom) {
     return InRoundHuds::MakeHud(owner, powerUpRoom);
   };
+  InRoundHuds::Seams().openChat = ChatButton::OpenChat;
 }
 
 }  // namespace gvb

@@ -5,6 +5,7 @@
 //  - the loading stub's loading screen and the application hooks (launch,
 //    splash, background, foreground), the session state's links to the
 //    start-up screens;
+//  - the round screen's HUDs, whose chat buttons open the chat over the round;
 //  - the error-report queue, made first thing at launch (its stored reports
 //    live in the settings, which can be read only once the documents folder
 //    is known); reports made before it wait in the framework's reporter. It

@@ -41,11 +41,13 @@ if(TARGET app_quest_run_test)
   add_dependencies(app_quest_run_test harlowtide-desktop qnd_app_package localworld)
 endif()
 
-# Two hosts chat through the local world; the script's text lines are parsed
-# with the host's own code.
+# Two hosts chat through the local world, tapping the HUD's chat button where
+# the room's layout puts it; the script's text lines are parsed with the
+# host's own code.
 if(TARGET app_chat_run_test)
   target_link_libraries(app_chat_run_test PRIVATE qnd_desktop_host)
-  target_compile_definitions(app_chat_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
+  target_compile_definitions(app_chat_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>"
+    QND_ROOM_SOURCES="${CMAKE_SOURCE_DIR}/assets/rooms")
   add_dependencies(app_chat_run_test harlowtide-desktop qnd_app_package localworld)
 endif()
 

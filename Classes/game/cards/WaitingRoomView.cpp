@@ -21,7 +21,6 @@
 #include "framework/ZPGenericUtils.h"
 #include "game/cards/CardSelectionNotifications.h"
 #include "game/cards/CardSelectionScreen.h"
-#include "game/chat/ChatButton.h"
 #include "game/hud/DefaultHUD.h"
 #include "game/hud/QuitPopup.h"
 #include "game/rooms/BingoMachines.h"
@@ -88,8 +87,6 @@ quandor::QNDBasicObject* WaitingRoomView::CreateCustomObject(const std::string& 
                                                              int) {
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
   using quandor::QNDBMFontLabel;
-  if (type == "Button" && contains(frameName, ChatButton::kObject))
-    return ChatButton::Place(this, frameName, x, y);
   if (type == "Text") {
     if (contains(frameName, "EnergyTextBox"))
       return makeLabel("tahomaBD_56",
@@ -155,7 +152,6 @@ void WaitingRoomView::LoadContent() {
   std::snprintf(characterLayout, sizeof characterLayout, "%s_layout_%s.json", character.c_str(),
                 quandor::QNDGameScreen::GetDeviceName().c_str());
   if (quandor::QNDFileSaverAdapter::FileExistAtPath(characterLayout)) LayoutScreen(character, 1);
-  LayoutScreen(ChatButton::kLayout, 1);
 
   if (DefaultHUD* hud = session->getDefaultHUD()) {
     hud->SetCurrentScreen(kWaitingRoom);

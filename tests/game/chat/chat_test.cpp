@@ -27,6 +27,7 @@
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
 #include "game/widgets/Button.h"
+#include "game/widgets/InteractiveScreen.h"
 #include "publisher/userdata/ZPUserDataManager.h"
 #include "shell/DesktopFileSaver.h"
 
@@ -370,15 +371,14 @@ TEST_F(Chat, ClosesAtTheRoundsEndAndOnATapOverTheLogWithTheKeyboardClosed) {
   EXPECT_TRUE(popup->IsExitRequested());
 }
 
-TEST_F(Chat, TheChatButtonOpensThePopupAndClearsTheUnreadMark) {
+TEST_F(Chat, OpeningTheChatPushesThePopupOverTheScreenAndClearsTheUnreadMark) {
   GameUtil::GetInstance()->setShowChatNotification(true);
-  auto* host = new gvb::InteractiveScreen();
-  screentest::push(host);
-  host->LayoutScreen(gvb::ChatButton::kLayout, 1);  // the sheet
-  gvb::ChatButton* chat = gvb::ChatButton::Place(host, "ChatButton_00/ChatBtn.png", 30, 30);
-  screentest::tapDesign(chat->GetCenterX(), chat->GetCenterY());
-  EXPECT_NE(dynamic_cast<ChatPopupScreen*>(screentest::top()), nullptr);
+  screentest::push(new gvb::InteractiveScreen());  // the round
+  gvb::ChatButton::OpenChat();
+  screentest::frame();
+  EXPECT_NE(dynamic_cast<ChatPopupScreen*>(screentest::top()), nullptr) << "over it";
   EXPECT_FALSE(GameUtil::GetInstance()->getShowChatNotification());
+  EXPECT_TRUE(GameUtil::GetInstance()->getChatActive());
 }
 
 // The panel with one line of each colour: the newest under the input bar, the

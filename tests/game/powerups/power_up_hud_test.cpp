@@ -1,8 +1,9 @@
 // test-labels: gl
 // The power-up HUD on a real round screen: the lighthouse room's bundle laid
 // out from the documents folder, the app's HUD factory, a player record with
-// power-up counts and the "powerUps" sheet's weights. Daubs arrive as the
-// daub notification, taps go through the screen manager.
+// power-up counts and the "powerUps" sheet's weights; the chat button opens
+// the chat popup. Daubs arrive as the daub notification, taps go through the
+// screen manager.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDString.h"
 #include "framework/QNDUserDefaults.h"
+#include "game/chat/ChatButton.h"
+#include "game/chat/ChatPopupScreen.h"
 #include "game/powerups/GamePlayHudView.h"
 #include "game/powerups/HudPowerUpScreen.h"
 #include "game/powerups/InRoundHuds.h"
@@ -103,6 +106,7 @@ class PowerUpHud : public screentest::ScreenTest {
     ScreenTest::TearDown();
     gvb::RoundScreenSeams::Get().makeHud = nullptr;
     gvb::RoundScreenSeams::Get().showResults = nullptr;
+    gvb::InRoundHuds::Seams().openChat = nullptr;
     zephrin::ZPGameDataManager::GetInstance()->setGameData(nullptr);
     zephrin::ZPUserDataManager::GetInstance()->setZPUserObject(nullptr);
     gvb::GameUtil::discardForTesting();
@@ -465,6 +469,38 @@ TEST_F(PowerUpHud, ClassicRoomsGetTheClassicHudThatClinksOnClassicDaubs) {
   centre()->postNotification(gvb::RoundNotifications::kRoomDataUpdate);
   screentest::frames(2);
   EXPECT_EQ(heard.files.size(), 2u) << "no warning after the round end";
+}
+
+}  // namespace
+
+namespace {
+
+// The HUD's chat button clears the unread mark and runs the app's opening:
+// the chat popup over the round, until the round ends.
+TEST_F(PowerUpHud, TheChatButtonOpensTheChatOverTheRoundUntilTheRoundEnds) {
+  gvb::InRoundHuds::Seams().openChat = gvb::ChatButton::OpenChat;
+  own({1, 0, 0, 0, 0, 0, 0, 0});
+  gvb::GamePlayScreen* round = startRound();
+  ASSERT_NE(hud_, nullptr);
+  gvb::Button* chat = hud_->GetChatButton();
+  ASSERT_NE(chat, nullptr);
+  gvb::GameUtil::GetInstance()->setShowChatNotification(true);
+  screentest::tapDesign(chat->GetCenterX(), chat->GetCenterY());
+  screentest::frame();
+  auto* popup = dynamic_cast<gvb::ChatPopupScreen*>(screentest::top());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE(gvb::GameUtil::GetInstance()->getShowChatNotification());
+  centre()->postNotification(gvb::RoundNotifications::kRoundCompleted);
+  screentest::frames(2);
+  EXPECT_EQ(screentest::top(), round) << "the round's end closed the chat";
+
+  // Without an opening installed the button only clears the mark.
+  gvb::InRoundHuds::Seams().openChat = nullptr;
+  gvb::GameUtil::GetInstance()->setShowChatNotification(true);
+  screentest::tapDesign(chat->GetCenterX(), chat->GetCenterY());
+  screentest::frame();
+  EXPECT_EQ(screentest::top(), round);
+  EXPECT_FALSE(gvb::GameUtil::GetInstance()->getShowChatNotification());
 }
 
 }  // namespace

@@ -62,8 +62,8 @@ inline Json::Value parsed(const std::string& text) {
 
 // The nine fields of each queued in-house event.
 inline std::vector<Fields> inHouseEvents(const zephrin::ZPInHouseAnalytics* tracker) {
-  static const char* keys[] = {"category", "action", "opt_label", "opt_value1", "opt_value2",
-                               "opt_value3", "coins", "xp", "other"};
+  static const char* keys[] = {"category",   "action", "opt_label", "opt_value1", "opt_value2",
+                               "opt_value3", "coins",  "xp",        "other"};
   std::vector<Fields> out;
   if (!tracker) return out;
   for (const std::string& text : tracker->QueuedEvents()) {

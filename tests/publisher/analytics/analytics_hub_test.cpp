@@ -57,85 +57,132 @@ struct Row {
 TEST_F(AnalyticsHub, EveryTrackerSendsItsFieldsInOrder) {
   const std::string pc = "1234", xp = "56", en = "7";
   const std::vector<Row> rows = {
-      {"session start", [&](auto* h) { h->TrackGameSessionStart("Paris", "x", pc, xp, en); },
-       {{"player_action", "session_start", "Paris", "x", "", "", pc, xp, en}}, {}},
-      {"session end", [&](auto* h) { h->TrackGameSessionEnd("Paris", "", pc, xp, en); },
-       {{"player_action", "session_complete", "Paris", "", "", "", pc, xp, en}}, {}},
-      {"session quit", [&](auto* h) { h->TrackGameSessionQuit("Paris", "", pc, xp, en); },
-       {{"player_action", "session_quit", "Paris", "", "", "", pc, xp, en}}, {}},
-      {"start loading", [](auto* h) { h->TrackStartGameLoading(); },
+      {"session start",
+       [&](auto* h) { h->TrackGameSessionStart("Paris", "x", pc, xp, en); },
+       {{"player_action", "session_start", "Paris", "x", "", "", pc, xp, en}},
+       {}},
+      {"session end",
+       [&](auto* h) { h->TrackGameSessionEnd("Paris", "", pc, xp, en); },
+       {{"player_action", "session_complete", "Paris", "", "", "", pc, xp, en}},
+       {}},
+      {"session quit",
+       [&](auto* h) { h->TrackGameSessionQuit("Paris", "", pc, xp, en); },
+       {{"player_action", "session_quit", "Paris", "", "", "", pc, xp, en}},
+       {}},
+      {"start loading",
+       [](auto* h) { h->TrackStartGameLoading(); },
        {{"sysops", "loading", "started_loading", "", "", "", "", "", ""}},
        {{"sysops", "loading", "", "started_loading", "", "", ""}}},
-      {"local notification", [](auto* h) { h->TrackLocalNotification("n1"); }, {},
+      {"local notification",
+       [](auto* h) { h->TrackLocalNotification("n1"); },
+       {},
        {{"sysops", "loading", "", "n1", "", "", ""}}},
-      {"product load success", [](auto* h) { h->TrackProductLoadSuccess(); },
-       {{"sysops", "loading", "iap_loading_success", "", "", "", "", "", ""}}, {}},
-      {"product load failed", [](auto* h) { h->TrackProductLoadFailed(); },
-       {{"sysops", "loading", "iap_loading_failed", "", "", "", "", "", ""}}, {}},
+      {"product load success",
+       [](auto* h) { h->TrackProductLoadSuccess(); },
+       {{"sysops", "loading", "iap_loading_success", "", "", "", "", "", ""}},
+       {}},
+      {"product load failed",
+       [](auto* h) { h->TrackProductLoadFailed(); },
+       {{"sysops", "loading", "iap_loading_failed", "", "", "", "", "", ""}},
+       {}},
       {"validation start",
        [&](auto* h) { h->TrackPurchaseValidationStart("coins", "com.x.pack5", "4.99", "T1", pc, xp, en); },
-       {{"economy", "purchase_coins", "validation_start", "com.x.pack5", "T1", "4.99", pc, xp, en}}, {}},
+       {{"economy", "purchase_coins", "validation_start", "com.x.pack5", "T1", "4.99", pc, xp, en}},
+       {}},
       {"cancel (extra cut to 20 for Kontagent only)",
        [&](auto* h) {
          h->TrackPurchaseCancel("chips", "com.x.pack5", "1.99", pc, xp, en, "abcdefghijklmnopqrstuvwxy");
        },
-       {{"economy", "purchase_chips", "cancel", "com.x.pack5", "abcdefghijklmnopqrstuvwxy", "1.99", pc, xp, en}},
+       {{"economy", "purchase_chips", "cancel", "com.x.pack5", "abcdefghijklmnopqrstuvwxy", "1.99", pc, xp,
+         en}},
        {{"gui", "purchase_cart", "pack5_purchase_cancel", "abcdefghijklmnopqrst", "", "", ""}}},
       {"failure (product without a dot)",
        [&](auto* h) { h->TrackPurchaseFailure("coins", "bigpack", "2", "declined", pc, xp, en, "e"); },
        {{"economy", "purchase_coins", "fail", "bigpack", "e", "2", pc, xp, en}},
        {{"gui", "purchase_cart", "bigpack_purchase_fail", "declined", "", "", ""}}},
-      {"success", [&](auto* h) { h->TrackPurchaseSuccess("coins", "a.b.pack9", "9.99", "T2", "900", pc, xp, en); },
+      {"success",
+       [&](auto* h) { h->TrackPurchaseSuccess("coins", "a.b.pack9", "9.99", "T2", "900", pc, xp, en); },
        {{"economy", "purchase_coins", "success", "a.b.pack9", "T2", "9.99", pc, xp, en}},
        {{"gui", "purchase_cart", "pack9_purchase_success", "pack9_purchased", "", "900", ""}}},
-      {"level up", [&](auto* h) { h->TrackLevelUp(5, 4, pc, xp, en); },
-       {{"game_action", "level_up", "", "5", "", "", pc, xp, en}}, {}},
-      {"tutorial start", [](auto* h) { h->TrackTutorialStart(); }, {},
+      {"level up",
+       [&](auto* h) { h->TrackLevelUp(5, 4, pc, xp, en); },
+       {{"game_action", "level_up", "", "5", "", "", pc, xp, en}},
+       {}},
+      {"tutorial start",
+       [](auto* h) { h->TrackTutorialStart(); },
+       {},
        {{"gui", "FTP_tutorial", "tutorial", "tutorial_start", "", "", ""}}},
-      {"tutorial skip", [](auto* h) { h->TrackTutorialSkip(); }, {},
+      {"tutorial skip",
+       [](auto* h) { h->TrackTutorialSkip(); },
+       {},
        {{"gui", "FTP_tutorial", "tutorial", "tutorial_skip", "", "", ""}}},
-      {"tutorial complete", [](auto* h) { h->TrackTutorialComplete("3"); }, {},
+      {"tutorial complete",
+       [](auto* h) { h->TrackTutorialComplete("3"); },
+       {},
        {{"gui", "FTP_tutorial", "tutorial", "tutorial_complete", "", "3", ""}}},
-      {"invite", [](auto* h) { h->TrackFacebookInvite("4"); },
+      {"invite",
+       [](auto* h) { h->TrackFacebookInvite("4"); },
        {{"virality", "invite", "invite_sent", "invite_sent", "4", "", "", "", ""}},
        {{"virality", "invite", "invite_sent", "invite_sent", "", "4", ""}}},
-      {"share", [](auto* h) { h->TrackFacebookShare(); },
+      {"share",
+       [](auto* h) { h->TrackFacebookShare(); },
        {{"virality", "stream", "post_sent", "post_sent", "1", "", "", "", ""}},
        {{"virality", "stream", "post_sent", "post_sent", "", "1", ""}}},
-      {"GUI event", [](auto* h) { h->TrackGUIEvents("a", "b", "c", "d", "e", "f"); }, {},
+      {"GUI event",
+       [](auto* h) { h->TrackGUIEvents("a", "b", "c", "d", "e", "f"); },
+       {},
        {{"gui", "a", "b", "c", "d", "e", "f"}}},
-      {"sink free", [&](auto* h) { h->TrackPrimarySink("dauber", 30, "store", pc, xp, en, 0); },
+      {"sink free",
+       [&](auto* h) { h->TrackPrimarySink("dauber", 30, "store", pc, xp, en, 0); },
        {{"economy", "free_sink_primary", "dauber", "30", "store", "", pc, xp, en}},
        {{"economy", "sink_free", "store_sink_free_primary", "dauber", "", "30", ""}}},
-      {"sink paid", [&](auto* h) { h->TrackSecondarySink("card", 4, "room", pc, xp, en, 1); },
+      {"sink paid",
+       [&](auto* h) { h->TrackSecondarySink("card", 4, "room", pc, xp, en, 1); },
        {{"economy", "paid_sink_secondary", "card", "4", "room", "", pc, xp, en}},
        {{"economy", "sink_paid", "room_sink_paid_secondary", "card", "", "4", ""}}},
-      {"sink unlabelled", [&](auto* h) { h->TrackPrimarySink("x", -3, "w", pc, xp, en, 2); },
+      {"sink unlabelled",
+       [&](auto* h) { h->TrackPrimarySink("x", -3, "w", pc, xp, en, 2); },
        {{"economy", "sink_primary", "x", "-3", "w", "", pc, xp, en}},
        {{"economy", "sink", "sink_primary", "x", "", "-3", ""}}},
-      {"source free", [&](auto* h) { h->TrackPrimarySource("lvl", 5000000000LL, 0, "w", pc, xp, en); },
+      {"source free",
+       [&](auto* h) { h->TrackPrimarySource("lvl", 5000000000LL, 0, "w", pc, xp, en); },
        {{"economy", "source_primary", "lvl", "5000000000", "w", "", pc, xp, en}},
        {{"economy", "source_free", "source_primary", "lvl", "", "5000000000", ""}}},
-      {"source paid", [&](auto* h) { h->TrackSecondarySource("buy", 10, 1, "", pc, xp, en); },
+      {"source paid",
+       [&](auto* h) { h->TrackSecondarySource("buy", 10, 1, "", pc, xp, en); },
        {{"economy", "source_secondary", "buy", "10", "", "", pc, xp, en}},
        {{"economy", "source_paid", "source_secondary", "buy", "", "10", ""}}},
-      {"source one-time", [&](auto* h) { h->TrackPrimarySource("gift", 1, 2, "", pc, xp, en); },
+      {"source one-time",
+       [&](auto* h) { h->TrackPrimarySource("gift", 1, 2, "", pc, xp, en); },
        {{"economy", "source_primary", "gift", "1", "", "", pc, xp, en}},
        {{"economy", "source_free_onetime", "source_primary", "gift", "", "1", ""}}},
-      {"source of another type", [&](auto* h) { h->TrackPrimarySource("odd", 1, 3, "", pc, xp, en); },
+      {"source of another type",
+       [&](auto* h) { h->TrackPrimarySource("odd", 1, 3, "", pc, xp, en); },
        {{"economy", "source_primary", "odd", "1", "", "", pc, xp, en}},
        {{"economy", "", "source_primary", "odd", "", "1", ""}}},
-      {"bingo: room", [](auto* h) { h->TrackRoomSelection("Paris", "ignored"); }, {},
+      {"bingo: room",
+       [](auto* h) { h->TrackRoomSelection("Paris", "ignored"); },
+       {},
        {{"bingo_game_action", "room_Paris", "room_selected", "Paris", "", "", ""}}},
-      {"bingo: cards (C in name, price in level)", [](auto* h) { h->TrackCardSelection("Paris", "3", "20"); },
-       {}, {{"bingo_game_action", "room_Paris", "card_selected", "cards_3", "", "20", ""}}},
-      {"bingo: won (C in st3)", [](auto* h) { h->TrackBingoWon("Paris", "3", "e"); }, {},
+      {"bingo: cards (C in name, price in level)",
+       [](auto* h) { h->TrackCardSelection("Paris", "3", "20"); },
+       {},
+       {{"bingo_game_action", "room_Paris", "card_selected", "cards_3", "", "20", ""}}},
+      {"bingo: won (C in st3)",
+       [](auto* h) { h->TrackBingoWon("Paris", "3", "e"); },
+       {},
        {{"bingo_game_action", "room_Paris", "cards_3", "bingo_won", "", "e", ""}}},
-      {"bingo: power-up", [](auto* h) { h->TrackPowerUpUsage("Rome", "2", "daub"); }, {},
+      {"bingo: power-up",
+       [](auto* h) { h->TrackPowerUpUsage("Rome", "2", "daub"); },
+       {},
        {{"bingo_game_action", "room_Rome", "cards_2", "daub_used", "", "", ""}}},
-      {"bingo: bad", [](auto* h) { h->TrackBadBingo("Rome", "1"); }, {},
+      {"bingo: bad",
+       [](auto* h) { h->TrackBadBingo("Rome", "1"); },
+       {},
        {{"bingo_game_action", "room_Rome", "cards_1", "bad_bingo", "", "", ""}}},
-      {"bingo: session quit", [](auto* h) { h->TrackBingoGameSessionQuit("Rome", "4"); }, {},
+      {"bingo: session quit",
+       [](auto* h) { h->TrackBingoGameSessionQuit("Rome", "4"); },
+       {},
        {{"bingo_game_action", "room_Rome", "cards_4", "game_session_quit", "", "", ""}}},
   };
   for (const Row& row : rows) {
@@ -179,14 +226,14 @@ TEST_F(AnalyticsHub, PurchaseSuccessFansOutInOrder) {
   std::vector<std::string> order;
   for (const shell::JavaCall& c : shell::JavaRegistry::calls()) order.push_back(c.method);
   // The in-house event is stored first: the settings file's save.
-  EXPECT_EQ(order, (std::vector<std::string>{"SaveFileContentToDocuments", "LogEvent", "LogRevenueEvent", "TrackRevenue", "FbLogEvent",
-                                             "FbLogPurchase"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"SaveFileContentToDocuments", "LogEvent", "LogRevenueEvent",
+                                             "TrackRevenue", "FbLogEvent", "FbLogPurchase"}));
   const shell::JavaArgs flurry = fakes().publisherFlurry.callsOf("LogRevenueEvent").at(0);
   EXPECT_EQ(flurry[0].text(), "com.x.pack5");
   EXPECT_NEAR(flurry[1].doubleValue(), 4.99, 1e-5);
   EXPECT_NEAR(fakes().adjust.callsOf("TrackRevenue").at(0)[0].doubleValue(), 499.0, 1e-3);
-  EXPECT_EQ(social(), (std::vector<Fields>{{"fb_mobile_purchase", "d:4.99", "fb_num_items=1", "fb_currency=USD",
-                                            "fb_content_id=com.x.pack5"}}));
+  EXPECT_EQ(social(), (std::vector<Fields>{{"fb_mobile_purchase", "d:4.99", "fb_num_items=1",
+                                            "fb_currency=USD", "fb_content_id=com.x.pack5"}}));
   const shell::JavaArgs log = fakes().social.callsOf("FbLogPurchase").at(0);
   EXPECT_DOUBLE_EQ(log[0].doubleValue(), 4.99);
   EXPECT_EQ(log[1].text(), "USD");
@@ -200,13 +247,14 @@ TEST_F(AnalyticsHub, SocialAppEventsOfLevelsAchievementsCheckoutTutorial) {
   hub->TrackAchievementUnlocked("ach \"one\"");
   hub->TrackCheckoutInitiated("p.q", "not a price");
   hub->TrackTutorialComplete("2");
-  EXPECT_EQ(social(), (std::vector<Fields>{
-                          {"fb_mobile_level_achieved", "d:0", "fb_level=7"},
-                          {"fb_mobile_achievement_unlocked", "d:0", "fb_description=ach \"one\""},
-                          {"fb_mobile_initiated_checkout", "d:0", "fb_num_items=1", "fb_currency=USD",
-                           "fb_content_id=p.q"},
-                          {"fb_mobile_tutorial_completion", "d:0", "fb_num_items=2"},
-                      }));
+  EXPECT_EQ(
+      social(),
+      (std::vector<Fields>{
+          {"fb_mobile_level_achieved", "d:0", "fb_level=7"},
+          {"fb_mobile_achievement_unlocked", "d:0", "fb_description=ach \"one\""},
+          {"fb_mobile_initiated_checkout", "d:0", "fb_num_items=1", "fb_currency=USD", "fb_content_id=p.q"},
+          {"fb_mobile_tutorial_completion", "d:0", "fb_num_items=2"},
+      }));
 }
 
 TEST_F(AnalyticsHub, LoadingStepsMeasureFromThePreviousStepAndTheTotalFromTheStart) {
@@ -257,7 +305,8 @@ TEST_F(AnalyticsHub, ReinitialisingTheInHouseUser) {
     Json::Value v = testsupport::parsed(text);
     seen.push_back(v["action"].asString() + ":" + v["user_id"].asString());
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"session_start:gvb_2", "session_stop:gvb_2", "session_start:gvb_3"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"session_start:gvb_2", "session_stop:gvb_2", "session_start:gvb_3"}));
   EXPECT_EQ(settings->getString("IHA_User"), "gvb_3");
   // A new tracker reads the stored id.
   ZephrinAnalyticsManager* next = new ZephrinAnalyticsManager();
@@ -285,7 +334,8 @@ TEST_F(AnalyticsHub, TheVersionReachesATrackerMadeBeforeItWasKnown) {
   ZPBingoAnalyticsManager* hub = freshHub();
   hub->SetVersion("2.4.1");
   hub->TrackProductLoadFailed();
-  EXPECT_EQ(testsupport::parsed(hub->GetInHouseAnalytics()->QueuedEvents().at(0))["version"].asString(), "2.4.1");
+  EXPECT_EQ(testsupport::parsed(hub->GetInHouseAnalytics()->QueuedEvents().at(0))["version"].asString(),
+            "2.4.1");
 }
 
 TEST_F(AnalyticsHub, TheOneHubIsAlwaysTheBingoVariant) {
@@ -309,18 +359,20 @@ TEST_F(AnalyticsHub, SlotsAndPokerTrackers) {
   slots->TrackSymbolWin("M1", "cherry", "a", "b");
   slots->TrackBetButtonTap("M1", "5");
   zephrin::ZPSlotsAnalyticsManager::TrackBigWinAwarded("M1", "a", "b");
-  EXPECT_EQ(kontagent(), (std::vector<Fields>{
-                             {"slots_game_action", "machine_M1", "symbol_win", "symbol_wincherry", "b", "a", ""},
-                             {"slots_game_action", "machine_M1", "button_press", "bet_button", "5", "1", ""},
-                             {"slots_game_action", "machine_M1", "big_win", "big_win_awarded", "b", "a", ""}}));
+  EXPECT_EQ(kontagent(),
+            (std::vector<Fields>{
+                {"slots_game_action", "machine_M1", "symbol_win", "symbol_wincherry", "b", "a", ""},
+                {"slots_game_action", "machine_M1", "button_press", "bet_button", "5", "1", ""},
+                {"slots_game_action", "machine_M1", "big_win", "big_win_awarded", "b", "a", ""}}));
   ZephrinAnalyticsManager::DiscardSharedInstanceForTesting();
   zephrin::ZPPokerAnalyticsManager* poker = zephrin::ZPPokerAnalyticsManager::GetInstance();
   poker->InitializeKontagent(1);
   fakes().kontagent.clearCalls();
   poker->TrackHandWin("R", "10", "flush", "300");
   poker->TrackBetMaxWin("R", "10", "50");
-  EXPECT_EQ(kontagent(), (std::vector<Fields>{{"poker_game_action", "room_R", "ante_10", "flush", "", "300", ""},
-                                              {"poker_game_action", "room_R", "ante_10", "bet_max", "", "50", ""}}));
+  EXPECT_EQ(kontagent(),
+            (std::vector<Fields>{{"poker_game_action", "room_R", "ante_10", "flush", "", "300", ""},
+                                 {"poker_game_action", "room_R", "ante_10", "bet_max", "", "50", ""}}));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <memory>
 #include <random>
 
+#include <unistd.h>
+
 #include "engine/Dictionary.h"
 #include "engine/Log.h"
 #include "engine/String.h"
@@ -63,16 +65,22 @@ std::string formEncoded(const std::string& text) {
   return out;
 }
 
-// Ids unique across processes: a random prefix per process and a counter.
+// Ids unique across processes: a random prefix per process (made anew in a
+// forked child, which would otherwise repeat its parent's ids) and a counter.
 std::string newEventId() {
-  static const std::string prefix = [] {
+  static pid_t owner = 0;
+  static std::string prefix;
+  static unsigned long long counter = 0;
+  if (owner != getpid()) {
+    owner = getpid();
     std::random_device device;
-    std::mt19937_64 generator((static_cast<std::uint64_t>(device()) << 32) ^ device());
+    std::mt19937_64 generator((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+                              static_cast<std::uint64_t>(owner));
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
-    return std::string(text);
-  }();
-  static std::atomic<unsigned long long> counter{0};
+    prefix = text;
+    counter = 0;
+  }
   return prefix + "-" + std::to_string(++counter);
 }
 
@@ -156,13 +164,18 @@ void ZPInHouseAnalytics::TrackInhouseAnalytics(const std::string& category, cons
                                                const std::string& coins, const std::string& xp,
                                                const std::string& other) {
   ++counter_;
-  const std::string id = newEventId();
-  const std::string text = EventText({appId_, userId_, platform_, category, action, optLabel, optValue1,
-                                      optValue2, optValue3, coins, xp, other},
-                                     counter_, version_, id);
-  engine::Dictionary* payload = engine::Dictionary::create();
-  payload->setObject(QNDString::createWithString(escaped(text)), kEventField);
-  outbox_->Add(payload, id);
+  // An id still waiting in the queue is never reused (the outbox would refuse
+  // the event): take the next one.
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::string id = newEventId();
+    const std::string text = EventText({appId_, userId_, platform_, category, action, optLabel, optValue1,
+                                        optValue2, optValue3, coins, xp, other},
+                                       counter_, version_, id);
+    engine::Dictionary* payload = engine::Dictionary::create();
+    payload->setObject(QNDString::createWithString(escaped(text)), kEventField);
+    if (outbox_->Add(payload, id)) return;
+  }
+  engine::log("[ZPInHouseAnalytics] no free event id: event dropped");
 }
 
 void ZPInHouseAnalytics::armTimer() {

@@ -320,7 +320,16 @@ void ZPAdvanceAnalyticsManager::ReadFromLocalStorage() {
   LocalStorage* storage = LocalStorage::GetInstance();
   auto* stored = dynamic_cast<engine::Dictionary*>(
       quandor::QNDUserDefaults::standardUserDefaults()->getObject(StorageKey()));
-  if (stored) storage->initFromCCDictionary(stored);
+  // Nothing stored under this app and user: start empty, not from what the
+  // shared storage last held for another user.
+  if (!stored) {
+    storage->setEventArray(engine::Array::create());
+    storage->coinSourceCount = storage->coinSinkCount = storage->coinSourceAmount = storage->coinSinkAmount = 0;
+    storage->secondarySourceCount = storage->secondarySourceAmount = 0;
+    storage->secondarySinkCount = storage->secondarySinkAmount = 0;
+  } else {
+    storage->initFromCCDictionary(stored);
+  }
   for (engine::Object* o : *storage->getEventArray()) {
     std::string line;
     if (!ZPDynamoDBParser::UnescapeJSONString(textOf(o), &line)) line = textOf(o);

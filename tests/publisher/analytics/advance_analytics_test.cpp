@@ -107,7 +107,7 @@ TEST_F(AdvanceAnalytics, OnlyAnAcknowledgementRemovesWhatWasSent) {
   aam->ReportEventsToBackEnd();
   ASSERT_TRUE(testsupport::pumpUntil([&] { return uploads().size() == 1 && !aam->getRequestInFlight(); }));
   EXPECT_EQ(aam->getEventQueue()->count(), 3u);  // not acknowledged: kept
-  aam->TrackActivityStart("late", "", "");  // queued after the next upload's snapshot
+  aam->TrackActivityStart("late", "", "");       // queued after the next upload's snapshot
   aam->ReportEventsToBackEnd();
   aam->TrackActivityEnd("later", 5, "");
   ASSERT_TRUE(testsupport::pumpUntil([&] { return uploads().size() == 2 && !aam->getRequestInFlight(); }));
@@ -144,13 +144,15 @@ TEST_F(AdvanceAnalytics, TheStoredLinesSurviveARestartAndKeepTheSettingsReadable
   aam->TrackCoinSource(7);
   const std::string key = aam->StorageKey();
   quandor::QNDUserDefaults::discardForTesting();  // a new start reads the file
-  auto* stored = dynamic_cast<engine::Dictionary*>(quandor::QNDUserDefaults::standardUserDefaults()->getObject(key));
+  auto* stored =
+      dynamic_cast<engine::Dictionary*>(quandor::QNDUserDefaults::standardUserDefaults()->getObject(key));
   ASSERT_NE(stored, nullptr) << "the settings file no longer reads";
   auto* next = new ZPAdvanceAnalyticsManager();
   next->Initialize("app", "P_ANDROID", "u1", "3.0", 3600);
   next->ReadFromLocalStorage();
   ASSERT_EQ(next->getEventQueue()->count(), 2u);
-  EXPECT_EQ(static_cast<ZPAnalyticsEvent*>(next->getEventQueue()->objectAtIndex(1))->detail1, "say \"hi\" \\ |");
+  EXPECT_EQ(static_cast<ZPAnalyticsEvent*>(next->getEventQueue()->objectAtIndex(1))->detail1,
+            "say \"hi\" \\ |");
   next->release();
 }
 

@@ -16,6 +16,7 @@
 
 #include "AnalyticsRecorder.h"
 #include "FramePump.h"
+#include "LocalWorld.h"
 #include "LoopbackPeer.h"
 #include "TimerTestSupport.h"
 #include "framework/QNDUserDefaults.h"
@@ -129,6 +130,30 @@ TEST_F(InHouseTracker, ALostAcknowledgementResendsTheSameIds) {
   const std::vector<std::string> again = field(batchOf(peer.requests()[1]), "event_id");
   ASSERT_EQ(again.size(), 3u);  // the two kept, then the new start
   EXPECT_EQ(std::vector<std::string>(again.begin(), again.begin() + 2), first);
+}
+
+// Against the local world: the acknowledgement of the first upload is lost,
+// the tracker sends the batch again, and the world keeps each event once.
+TEST_F(InHouseTracker, TheLocalWorldCountsAnEventOnceWhenItsAcknowledgementWasLost) {
+  testsupport::LocalWorld world;
+  Json::Value fault;
+  fault["endpoint"] = "inhouse";
+  fault["kind"] = "loseack";
+  world.control("POST", "/control/tracker/fault", fault);
+  ZPInHouseAnalytics* t = tracker(world.baseUrl() + "/wvd-tracker.php");
+  track(t, "once");
+  t->StartSession();
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return !t->PostInFlight(); }));
+  EXPECT_EQ(t->QueuedEvents().size(), 2u);  // no acknowledgement: kept
+  t->ProcessQueue();
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return t->QueuedEvents().empty() && !t->PostInFlight(); }));
+  const Json::Value events = world.control("GET", "/control/tracker/events");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0]["event"]["opt_label"].asString(), "once");
+  const Json::Value posts = world.control("GET", "/control/tracker/posts");
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_EQ(posts[1]["repeats"].asInt(), 2);
+  EXPECT_EQ(posts[1]["kept"].asInt(), 0);
 }
 
 // A refused batch is split until the refused event stands alone; the others

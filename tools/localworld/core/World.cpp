@@ -71,6 +71,9 @@ DELETE FROM push_keys;
 DELETE FROM social_links;
 DELETE FROM reward_points;
 DELETE FROM error_reports;
+DELETE FROM tracker_events;
+DELETE FROM tracker_posts;
+DELETE FROM aam_uploads;
 DELETE FROM sqlite_sequence;
 )sql";
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/Fixtures.h"
 #include "core/Ledger.h"
 #include "core/Records.h"
+#include "core/TrackerEvents.h"
 #include "engine/ThreadAnnotations.h"
 
 namespace localworld {
@@ -66,6 +67,7 @@ class World {
   Ledger& ledger() { return ledger_; }
   Accounts& accounts() { return accounts_; }
   ErrorReports& errorReports() { return errorReports_; }
+  TrackerEvents& trackerEvents() { return trackerEvents_; }
 
  private:
   // Guards the stores below. They are reached through withLock()'s callback,
@@ -78,6 +80,7 @@ class World {
   Ledger ledger_{db_};
   Accounts accounts_{db_};
   ErrorReports errorReports_{db_};
+  TrackerEvents trackerEvents_{db_};
 };
 
 }  // namespace localworld

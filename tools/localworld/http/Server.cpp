@@ -35,6 +35,7 @@ Server::Server(const ServerOptions& options)
   world_.setAssets(AssetStore::load(options_.assetsDir));
   front_.install(http_);
   assets_.install(http_);
+  tracker_.install(http_);
   control_.install(http_);
   FILE* log = options_.log;
   http_.set_logger([log](const httplib::Request& req, const httplib::Response& res) {

@@ -190,6 +190,7 @@ bool QNDOutbox::Finish(int attempt, Verdict verdict) {
         engine::log("[%s] item %s refused %d times: set aside", options_.logName.c_str(), ids_[0].c_str(),
                     refusals_[0]);
         removeAt(0);
+        batchLimit_ = 0;  // the refused item is gone: full batches again
         save();
         Start();
       } else {

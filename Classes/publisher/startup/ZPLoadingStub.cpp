@@ -14,6 +14,7 @@
 #include "framework/QNDTimer.h"
 #include "framework/QNDUserDefaults.h"
 #include "framework/ZPGenericUtils.h"
+#include "publisher/analytics/ZephrinAnalyticsManager.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
 #include "publisher/startup/ZPNetworkManager.h"
 #include "publisher/startup/ZPSequenceController.h"
@@ -64,7 +65,11 @@ void ZPLoadingStub::setLaunchingScreen(quandor::QNDGameScreen* screen) {
 
 // ---- Application hooks
 
-void ZPLoadingStub::applicationDidFinishLaunching() { quandor::JSONRPCClient::NetworkInit(); }
+void ZPLoadingStub::applicationDidFinishLaunching() {
+  quandor::JSONRPCClient::NetworkInit();
+  ZephrinAnalyticsManager::GetInstance()->SetVersion(quandor::ZPGenericUtils::GetInstance()->GetVersionName());
+  ZephrinAnalyticsManager::GetInstance()->StartSession();
+}
 
 void ZPLoadingStub::SetLoadingScreenMaker(std::function<quandor::QNDGameScreen*()> maker) {
   loadingScreenMaker() = std::move(maker);
@@ -76,6 +81,7 @@ std::function<quandor::QNDGameScreen*()>& ZPLoadingStub::loadingScreenMaker() {
 }
 
 void ZPLoadingStub::applicationDidEnterBackground() {
+  ZephrinAnalyticsManager::GetInstance()->StopSession();
   if (loadingCompleted_) ZPUserDataManager::GetInstance()->SaveUserDataToLocal();
   backgroundTime_ = engine::clock().unixTime();
   quandor::QNDUserDefaults::standardUserDefaults()->synchronize();
@@ -86,6 +92,7 @@ void ZPLoadingStub::applicationDidEnterBackground() {
 void ZPLoadingStub::applicationWillEnterForeground() {
   quandor::JSONRPCClient::NetworkInit();
   quandor::QNDTimer::ResumeTimer();
+  ZephrinAnalyticsManager::GetInstance()->StartSession();
   const long long away = engine::clock().unixTime() - backgroundTime_;
   centre()->postNotification(away > kReloadAfterSeconds ? kGameReloading : kGameResuming);
 }

@@ -1,3 +1,4 @@
+// test-labels: threading
 // The game's analytics facade against recording sinks: Initialize's sinks,
 // the player's texts, every logging function's events in order (with a
 // Kontagent sink made for the test, as the game makes none), and the

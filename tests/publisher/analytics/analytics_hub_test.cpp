@@ -1,3 +1,4 @@
+// test-labels: threading
 // The analytics hub against recording sinks: every game tracker's in-house
 // and seven-field events, the label rules, the purchase fan-out order, the
 // loading timings on a moved clock, the re-initialisers and the one hub's

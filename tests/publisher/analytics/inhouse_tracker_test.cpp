@@ -19,6 +19,7 @@
 #include "LocalWorld.h"
 #include "LoopbackPeer.h"
 #include "TimerTestSupport.h"
+#include "framework/JSONRPCClient.h"
 #include "framework/QNDUserDefaults.h"
 #include "publisher/analytics/ZPInHouseAnalytics.h"
 
@@ -154,6 +155,21 @@ TEST_F(InHouseTracker, TheLocalWorldCountsAnEventOnceWhenItsAcknowledgementWasLo
   ASSERT_EQ(posts.size(), 2u);
   EXPECT_EQ(posts[1]["repeats"].asInt(), 2);
   EXPECT_EQ(posts[1]["kept"].asInt(), 0);
+}
+
+// Entering the background stops the session (an upload starts on its own
+// thread) and then cleans up the network: the upload runs on and is heard.
+TEST_F(InHouseTracker, TheBackgroundsNetworkCleanUpLeavesTheUploadAlone) {
+  LoopbackPeer peer(PeerScript().delayMs(300).send(testsupport::http::response(200, "1")).close());
+  ZPInHouseAnalytics* t = tracker(peer.url("/wvd-tracker.php"));
+  t->StartSession();
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return t->QueuedEvents().empty(); }));
+  t->StopSession();
+  ASSERT_TRUE(t->PostInFlight());
+  quandor::JSONRPCClient::NetworkCleanup();
+  quandor::JSONRPCClient::NetworkInit();
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return t->QueuedEvents().empty() && !t->PostInFlight(); }));
+  EXPECT_EQ(peer.requestCount(), 2u);
 }
 
 // A refused batch is split until the refused event stands alone; the others

@@ -1,3 +1,4 @@
+// test-labels: threading
 // The SDK adapters' Java calls: exact class, method, signature and arguments,
 // what an empty key or token silences, and the modes.
 #include <gtest/gtest.h>

@@ -135,8 +135,8 @@ class QNDOutbox : public engine::Object {
   bool inFlight_ = false;
   int attempt_ = 0;  // number of the last post
   int retrySeconds_ = 0;
-  std::size_t batch_ = 0;       // items in the post in flight
-  std::size_t batchLimit_ = 0;  // the size of the next batch (0: maxBatch)
+  std::size_t batch_ = 0;             // items in the post in flight
+  std::size_t batchLimit_ = 0;        // the size of the next batch (0: maxBatch)
   QNDTimer* retryTimer_ = nullptr;    // retained
   QNDTimer* timeoutTimer_ = nullptr;  // retained
 };

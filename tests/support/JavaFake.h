@@ -358,7 +358,8 @@ struct AnalyticsFake {
     for (JavaMethod m : {kStartSession, kSetUserID, kLogRevenueEvent, kLogEconomyEvent, kLogCustomEvent})
       publisherFlurry.returns(m);
     gameFlurry.returns(kLogRevenueEvent);
-    for (JavaMethod m : {kStartSession, kTrackRevenue, kTrackEvent, kTrackRevenueWithEvent}) adjust.returns(m);
+    for (JavaMethod m : {kStartSession, kTrackRevenue, kTrackEvent, kTrackRevenueWithEvent})
+      adjust.returns(m);
     for (JavaMethod m : {kSetAPIKey, kGetAPIKey, kGetSenderId, kStartProductionSession, kStartTestSession,
                          kStopSession, kLogEvent})
       kontagent.returns(m);

@@ -67,7 +67,8 @@ void ZPLoadingStub::setLaunchingScreen(quandor::QNDGameScreen* screen) {
 
 void ZPLoadingStub::applicationDidFinishLaunching() {
   quandor::JSONRPCClient::NetworkInit();
-  ZephrinAnalyticsManager::GetInstance()->SetVersion(quandor::ZPGenericUtils::GetInstance()->GetVersionName());
+  ZephrinAnalyticsManager::GetInstance()->SetVersion(
+      quandor::ZPGenericUtils::GetInstance()->GetVersionName());
   ZephrinAnalyticsManager::GetInstance()->StartSession();
 }
 

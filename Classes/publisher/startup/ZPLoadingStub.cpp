@@ -82,9 +82,9 @@ std::function<quandor::QNDGameScreen*()>& ZPLoadingStub::loadingScreenMaker() {
 }
 
 void ZPLoadingStub::applicationDidEnterBackground() {
-  ZephrinAnalyticsManager::GetInstance()->StopSession();
   if (loadingCompleted_) ZPUserDataManager::GetInstance()->SaveUserDataToLocal();
   backgroundTime_ = engine::clock().unixTime();
+  ZephrinAnalyticsManager::GetInstance()->StopSession();
   quandor::QNDUserDefaults::standardUserDefaults()->synchronize();
   quandor::QNDTimer::PauseTimer();
   quandor::JSONRPCClient::NetworkCleanup();
@@ -92,8 +92,8 @@ void ZPLoadingStub::applicationDidEnterBackground() {
 
 void ZPLoadingStub::applicationWillEnterForeground() {
   quandor::JSONRPCClient::NetworkInit();
-  quandor::QNDTimer::ResumeTimer();
   ZephrinAnalyticsManager::GetInstance()->StartSession();
+  quandor::QNDTimer::ResumeTimer();
   const long long away = engine::clock().unixTime() - backgroundTime_;
   centre()->postNotification(away > kReloadAfterSeconds ? kGameReloading : kGameResuming);
 }

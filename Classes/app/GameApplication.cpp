@@ -14,6 +14,7 @@
 #include "framework/QNDScreenManager.h"
 #include "framework/QNDUserDefaults.h"
 #include "framework/ZPGenericUtils.h"
+#include "game/analytics/AnalyticManager.h"
 #include "game/widgets/InteractiveScreen.h"
 
 namespace {
@@ -105,8 +106,9 @@ bool GameApplication::OnLaunchFinished() {
     settings->setString(device, "deviceId");
     settings->synchronize();
   }
-  // Analytics, the player record, the in-app manager and the loading stub are
-  // set up here once those components exist.
+  gvb::AnalyticManager::Initialize(1);  // the SDKs in production mode
+  // The player record, the in-app manager and the loading stub are set up
+  // here once those components exist.
   quandor::JSONRPCClient::SetURL(QND_BACKEND_URL);
   if (startupHooks().launched) startupHooks().launched();
   return true;

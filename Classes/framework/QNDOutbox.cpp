@@ -67,6 +67,7 @@ std::string QNDOutbox::newId() {
 void QNDOutbox::Reload() {
   cancelTimer(timeoutTimer_);
   inFlight_ = false;
+  batch_ = 0;
   items_->removeAllObjects();
   ids_.clear();
   refusals_.clear();
@@ -116,10 +117,10 @@ void QNDOutbox::removeAt(std::size_t index) {
 bool QNDOutbox::Add(engine::Dictionary* payload, const std::string& id) {
   if (!payload) return false;
   if (!id.empty() && std::find(ids_.begin(), ids_.end(), id) != ids_.end()) return false;
-  const bool start = items_->empty() && started_ && !inFlight_;
+  const bool start = options_.postOnAdd && items_->empty() && started_ && !inFlight_;
   if (options_.maxItems > 0 && items_->count() >= options_.maxItems) {
-    // The item in flight (always the first) stays until its verdict.
-    const std::size_t oldest = inFlight_ ? 1 : 0;
+    // The items in flight (always the first) stay until their verdict.
+    const std::size_t oldest = inFlight_ ? batch_ : 0;
     if (oldest < items_->count()) {
       engine::log("[%s] outbox full (%zu items): item %s dropped", options_.logName.c_str(), items_->count(),
                   ids_[oldest].c_str());
@@ -147,6 +148,8 @@ void QNDOutbox::Start() {
 void QNDOutbox::postFirst() {
   cancelTimer(retryTimer_);
   inFlight_ = true;
+  const std::size_t limit = std::max<std::size_t>(1, batchLimit_ ? batchLimit_ : options_.maxBatch);
+  batch_ = std::min(limit, items_->count());
   const int attempt = ++attempt_;
   if (options_.postTimeoutSeconds > 0) {
     timeoutTimer_ = QNDTimer::setTimerWithDurationInMainThread(
@@ -169,18 +172,25 @@ bool QNDOutbox::Finish(int attempt, Verdict verdict) {
   inFlight_ = false;
   cancelTimer(timeoutTimer_);
   if (items_->empty()) return true;  // reloaded meanwhile
+  const std::size_t batch = std::min(batch_, items_->count());
   switch (verdict) {
     case Verdict::Delivered:
       retrySeconds_ = 0;
-      removeAt(0);
+      batchLimit_ = 0;
+      for (std::size_t i = 0; i < batch; ++i) removeAt(0);
       save();
       Start();
       break;
     case Verdict::Refused:
-      if (++refusals_[0] >= options_.maxRefusals) {
+      if (batch > 1) {
+        // Which item was refused is unknown: split the batch until it is.
+        batchLimit_ = batch / 2;
+        postFirst();
+      } else if (++refusals_[0] >= options_.maxRefusals) {
         engine::log("[%s] item %s refused %d times: set aside", options_.logName.c_str(), ids_[0].c_str(),
                     refusals_[0]);
         removeAt(0);
+        batchLimit_ = 0;  // the refused item is gone: full batches again
         save();
         Start();
       } else {

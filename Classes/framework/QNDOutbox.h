@@ -23,6 +23,15 @@
 // Cap: at most maxItems are kept; adding beyond that drops the oldest item
 // that is not in flight, with a log line.
 //
+// Batches (maxBatch > 1): a post carries the oldest batchCount() items (at
+// most maxBatch); the post function is given the first, the owner reads the
+// others from payloads(). Delivered removes the whole batch. A refused batch
+// of several items is split: the next post, at once, carries half as many,
+// so a single item the receiver rejects is isolated and set aside as above
+// without holding back the others; a delivery restores full batches.
+// With postOnAdd false, Add never posts: only Start (and the outbox's own
+// retries and follow-ups) do, so the owner decides when uploads happen.
+//
 // Threads: main thread only (the owner hands items over from other threads
 // through a notification). The outbox is an engine object so that its timers
 // can call it; its owner holds the one reference and must keep it alive while
@@ -54,6 +63,8 @@ class QNDOutbox : public engine::Object {
     int postTimeoutSeconds = 120;
     std::size_t maxItems = 200;
     int maxRefusals = 3;
+    std::size_t maxBatch = 1;
+    bool postOnAdd = true;
   };
 
   // Starts delivering payload (the item's dictionary, not to be changed) under
@@ -93,6 +104,8 @@ class QNDOutbox : public engine::Object {
 
   bool started() const { return started_; }
   bool inFlight() const { return inFlight_; }
+  // The number of items the post in flight carries (0 when none).
+  std::size_t batchCount() const { return inFlight_ ? batch_ : 0; }
   std::size_t count() const { return items_->count(); }
   // The payloads, oldest first. Owned by the outbox; do not change.
   engine::Array* payloads() const { return items_; }
@@ -122,6 +135,8 @@ class QNDOutbox : public engine::Object {
   bool inFlight_ = false;
   int attempt_ = 0;  // number of the last post
   int retrySeconds_ = 0;
+  std::size_t batch_ = 0;             // items in the post in flight
+  std::size_t batchLimit_ = 0;        // the size of the next batch (0: maxBatch)
   QNDTimer* retryTimer_ = nullptr;    // retained
   QNDTimer* timeoutTimer_ = nullptr;  // retained
 };

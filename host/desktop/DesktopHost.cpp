@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "DesktopAnalytics.h"
 #include "DesktopStore.h"
 #include "WindowInput.h"
 #include "engine/Audio.h"
@@ -233,6 +234,7 @@ class ShellStandIns {
     if (!installed_) return;
     shell::JavaRegistry::remove(kActivityClass, "QuitGame", "()V");
     shell::unregisterDesktopDeviceUtils();
+    desktop::unregisterDesktopAnalytics();
   }
   // False (logged) when the documents folder cannot be used or there is no
   // package.
@@ -260,6 +262,7 @@ class ShellStandIns {
     device.documentsDir = documents;
     device.onQuit = [this] { quit = true; };
     shell::registerDesktopDeviceUtils(device);
+    desktop::registerDesktopAnalytics();
     installed_ = true;
     return true;
   }

@@ -319,39 +319,57 @@ struct AdvertisingFake {
 };
 
 // The analytics SDKs: the publisher's and the game's event services, the
-// attribution service and the in-house events service. They only record.
+// attribution service, the in-house events service and the social network's
+// app events. They only record (text results are "").
 struct AnalyticsFake {
   static constexpr char kPublisherFlurryClass[] = "com/quandor/qndjavalib/ZPFlurryManager";
   static constexpr char kGameFlurryClass[] = "com/corvessa/harlowtidebingo/FlurryManager";
   static constexpr char kAdjustClass[] = "com/quandor/qndjavalib/ZPAdjustManager";
   static constexpr char kKontagentClass[] = "com/quandor/qndjavalib/ZPKontagentManager";
+  static constexpr char kSocialClass[] = "com/quandor/qndjavalib/ZPFacebookManager";
   static constexpr JavaMethod kStartSession{"StartSession", "()V"};
   static constexpr JavaMethod kSetUserID{"SetUserID", "(Ljava/lang/String;)V"};
   static constexpr JavaMethod kLogRevenueEvent{"LogRevenueEvent", "(Ljava/lang/String;D)V"};
+  static constexpr JavaMethod kLogEconomyEvent{"LogEconomyEvent", "(Ljava/lang/String;Ljava/lang/String;D)V"};
   static constexpr JavaMethod kLogCustomEvent{"LogCustomEvent",
                                               "(Ljava/lang/String;[Ljava/lang/String;[Ljava/lang/String;)V"};
   static constexpr JavaMethod kTrackRevenue{"TrackRevenue", "(F)V"};
   static constexpr JavaMethod kTrackEvent{"TrackEvent", "(Ljava/lang/String;)V"};
+  static constexpr JavaMethod kTrackRevenueWithEvent{"TrackRevenueWithEvent", "(FLjava/lang/String;)V"};
   static constexpr JavaMethod kSetAPIKey{"SetAPIKey", "(Ljava/lang/String;)V"};
+  static constexpr JavaMethod kGetAPIKey{"GetAPIKey", "()Ljava/lang/String;"};
+  static constexpr JavaMethod kGetSenderId{"GetSenderId", "()Ljava/lang/String;"};
+  static constexpr JavaMethod kStartProductionSession{"StartProductionSession", "()V"};
+  static constexpr JavaMethod kStartTestSession{"StartTestSession", "()V"};
+  static constexpr JavaMethod kStopSession{"StopSession", "()V"};
   static constexpr JavaMethod kLogEvent{"LogEvent",
                                         "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/"
                                         "String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"};
+  static constexpr JavaMethod kFbLogPurchase{"FbLogPurchase", "(DLjava/lang/String;Ljava/lang/String;)V"};
+  static constexpr JavaMethod kFbLogEvent{"FbLogEvent",
+                                          "([Ljava/lang/String;[Ljava/lang/String;Ljava/lang/String;D)V"};
 
   AnalyticsFake()
       : publisherFlurry(kPublisherFlurryClass),
         gameFlurry(kGameFlurryClass),
         adjust(kAdjustClass),
-        kontagent(kKontagentClass) {
-    for (JavaMethod m : {kStartSession, kSetUserID, kLogRevenueEvent, kLogCustomEvent})
+        kontagent(kKontagentClass),
+        social(kSocialClass) {
+    for (JavaMethod m : {kStartSession, kSetUserID, kLogRevenueEvent, kLogEconomyEvent, kLogCustomEvent})
       publisherFlurry.returns(m);
     gameFlurry.returns(kLogRevenueEvent);
-    for (JavaMethod m : {kStartSession, kTrackRevenue, kTrackEvent}) adjust.returns(m);
-    for (JavaMethod m : {kSetAPIKey, kLogEvent}) kontagent.returns(m);
+    for (JavaMethod m : {kStartSession, kTrackRevenue, kTrackEvent, kTrackRevenueWithEvent})
+      adjust.returns(m);
+    for (JavaMethod m : {kSetAPIKey, kGetAPIKey, kGetSenderId, kStartProductionSession, kStartTestSession,
+                         kStopSession, kLogEvent})
+      kontagent.returns(m);
+    for (JavaMethod m : {kFbLogPurchase, kFbLogEvent}) social.returns(m);
   }
   JavaFake publisherFlurry;
   JavaFake gameFlurry;
   JavaFake adjust;
   JavaFake kontagent;
+  JavaFake social;
 };
 
 }  // namespace testsupport

@@ -14,6 +14,7 @@
 #include "framework/QNDTimer.h"
 #include "framework/QNDUserDefaults.h"
 #include "framework/ZPGenericUtils.h"
+#include "publisher/analytics/ZephrinAnalyticsManager.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
 #include "publisher/inapp/ZPInAppManager.h"
 #include "publisher/startup/ZPNetworkManager.h"
@@ -65,7 +66,12 @@ void ZPLoadingStub::setLaunchingScreen(quandor::QNDGameScreen* screen) {
 
 // ---- Application hooks
 
-void ZPLoadingStub::applicationDidFinishLaunching() { quandor::JSONRPCClient::NetworkInit(); }
+void ZPLoadingStub::applicationDidFinishLaunching() {
+  quandor::JSONRPCClient::NetworkInit();
+  ZephrinAnalyticsManager::GetInstance()->SetVersion(
+      quandor::ZPGenericUtils::GetInstance()->GetVersionName());
+  ZephrinAnalyticsManager::GetInstance()->StartSession();
+}
 
 void ZPLoadingStub::SetLoadingScreenMaker(std::function<quandor::QNDGameScreen*()> maker) {
   loadingScreenMaker() = std::move(maker);
@@ -79,6 +85,7 @@ std::function<quandor::QNDGameScreen*()>& ZPLoadingStub::loadingScreenMaker() {
 void ZPLoadingStub::applicationDidEnterBackground() {
   if (loadingCompleted_) ZPUserDataManager::GetInstance()->SaveUserDataToLocal();
   backgroundTime_ = engine::clock().unixTime();
+  ZephrinAnalyticsManager::GetInstance()->StopSession();
   quandor::QNDUserDefaults::standardUserDefaults()->synchronize();
   quandor::QNDTimer::PauseTimer();
   quandor::JSONRPCClient::NetworkCleanup();
@@ -86,6 +93,7 @@ void ZPLoadingStub::applicationDidEnterBackground() {
 
 void ZPLoadingStub::applicationWillEnterForeground() {
   quandor::JSONRPCClient::NetworkInit();
+  ZephrinAnalyticsManager::GetInstance()->StartSession();
   quandor::QNDTimer::ResumeTimer();
   const long long away = engine::clock().unixTime() - backgroundTime_;
   centre()->postNotification(away > kReloadAfterSeconds ? kGameReloading : kGameResuming);

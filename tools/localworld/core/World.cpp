@@ -79,6 +79,9 @@ DELETE FROM social_links;
 DELETE FROM reward_points;
 DELETE FROM error_reports;
 DELETE FROM purchases;
+DELETE FROM tracker_events;
+DELETE FROM tracker_posts;
+DELETE FROM aam_uploads;
 DELETE FROM sqlite_sequence;
 )sql";
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/Ledger.h"
 #include "core/Records.h"
 #include "core/Store.h"
+#include "core/TrackerEvents.h"
 #include "engine/ThreadAnnotations.h"
 
 namespace localworld {
@@ -72,6 +73,7 @@ class World {
   Accounts& accounts() { return accounts_; }
   ErrorReports& errorReports() { return errorReports_; }
   Purchases& purchases() { return purchases_; }
+  TrackerEvents& trackerEvents() { return trackerEvents_; }
 
  private:
   // Guards the stores below. They are reached through withLock()'s callback,
@@ -86,6 +88,7 @@ class World {
   ErrorReports errorReports_{db_};
   Purchases purchases_{db_};
   std::string storeKey_ = kDefaultStoreKey;
+  TrackerEvents trackerEvents_{db_};
 };
 
 }  // namespace localworld

@@ -37,6 +37,7 @@ Server::Server(const ServerOptions& options)
   world_.setAssets(AssetStore::load(options_.assetsDir));
   front_.install(http_);
   assets_.install(http_);
+  tracker_.install(http_);
   control_.install(http_);
   world_.setStoreKey(options_.storeKey);
   installStoreRoutes(http_, world_);

@@ -22,6 +22,7 @@
 #include "core/World.h"
 #include "http/AssetServer.h"
 #include "http/HttpFront.h"
+#include "http/TrackerFront.h"
 
 namespace localworld {
 
@@ -72,6 +73,7 @@ class Server {
   HttpFront front_{world_, backend_, faults_, calls_, pause_};
   Control control_{world_, faults_, calls_};
   AssetServer assets_{world_};
+  TrackerFront tracker_{world_, pause_};
   int port_ = -1;
 };
 

@@ -43,7 +43,7 @@ void InstallApplicationHooks() {
     ZPUserDataManager::GetInstance()->setZPUserObject(record);
     record->release();  // the manager holds it
     ZPUserDataManager::GetInstance()->setPreFix("gvb_");
-    zephrin::ZPInAppManager::GetInstance()->Initialize(zephrin::kPlatformGooglePlay,
+    zephrin::ZPInAppManager::GetInstance()->Initialize(zephrin::PlatFormAndroid,
                                                        "com.corvessa.harlowtidebingo",
                                                        zephrin::kInAppModeLive, zephrin::kKontagentModeLive);
     // Made now, not at the first purchase, so that a purchase validated

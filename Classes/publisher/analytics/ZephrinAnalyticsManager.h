@@ -28,6 +28,7 @@
 #include <string>
 
 #include "engine/Object.h"
+#include "publisher/PlatForm.h"
 #include "publisher/analytics/ZPSDKAdapters.h"
 
 namespace zephrin {
@@ -36,7 +37,6 @@ class ZPInHouseAnalytics;
 class ZPAdvanceAnalyticsManager;
 class ZPSocialAppEvents;
 
-enum PlatForm : int { PlatFormIOS = 0, PlatFormAndroid = 1, PlatFormAmazon = 2, PlatFormWindows = 3 };
 // 1 is production; any other value is test mode (only Kontagent tells them apart).
 enum AnalyticsSDKMode : int { AnalyticsSDKModeTest = 0, AnalyticsSDKModeProduction = 1 };
 // Any other value (the game passes 2) keeps the plain sink labels.

@@ -152,14 +152,14 @@ std::string ZPInAppManager::BuildValidationFields(ZPCoinPackageVO* pack) const {
   auto base64 = [](const std::string& s) {
     return quandor::base64_encode(reinterpret_cast<const unsigned char*>(s.data()), s.size());
   };
-  if (platform_ == kPlatformIOS) d->setObject(QNDString::createWithString(receipt), "receipt");
-  if (platform_ == kPlatformAmazon) d->setObject(QNDString::createWithString(receipt), "purchaseToken");
-  if (platform_ == kPlatformGooglePlay)
+  if (platform_ == PlatFormIOS) d->setObject(QNDString::createWithString(receipt), "receipt");
+  if (platform_ == PlatFormAmazon) d->setObject(QNDString::createWithString(receipt), "purchaseToken");
+  if (platform_ == PlatFormAndroid)
     d->setObject(QNDString::createWithString(base64(receipt)), "responseData");
-  if (platform_ == kPlatformAmazon)
+  if (platform_ == PlatFormAmazon)
     d->setObject(QNDString::createWithString(base64(signature)), "responseData");
-  if (platform_ == kPlatformGooglePlay) d->setObject(QNDString::createWithString(signature), "signature");
-  if (platform_ == kPlatformAmazon)
+  if (platform_ == PlatFormAndroid) d->setObject(QNDString::createWithString(signature), "signature");
+  if (platform_ == PlatFormAmazon)
     d->setObject(QNDString::createWithString(cur->getAmazonUserID()), "amazonUserId");
   d->setObject(QNDString::createWithString(cur->getCurrencyCode()), "localCurrency");
   d->setObject(QNDString::createWithFloat(cur->getPrice()), "localPrice");
@@ -176,7 +176,7 @@ void ZPInAppManager::ValidatePurchase(engine::Object* object) {
   setCurrentTransaction(t);
   ZPCoinPackageVO* pack = packFor(t);
   engine::assignRetained(validatingPack_, pack);
-  if (!pack || platform_ < kPlatformIOS || platform_ > kPlatformAmazon) {
+  if (!pack || platform_ < PlatFormIOS || platform_ > PlatFormAmazon) {
     // Nothing to validate it against yet: it stays queued for a later try.
     engine::log("ZPInAppManager: no pack for %s; kept for later", t->getProductIdentifier().c_str());
     bridge()->QueueCurrentTransactionAndSendFailResponse();

@@ -31,12 +31,12 @@
 #include "engine/Dictionary.h"
 #include "engine/Object.h"
 #include "framework/InAppTypes.h"
+#include "publisher/PlatForm.h"
 #include "publisher/inapp/InAppNotifications.h"
 #include "publisher/inapp/ZPCoinPackageVO.h"
 
 namespace zephrin {
 
-enum PlatForm { kPlatformIOS = 0, kPlatformGooglePlay = 1, kPlatformAmazon = 2 };
 enum InAppMode { kInAppModeTest = 0, kInAppModeLive = 1 };
 enum KontagentMode { kKontagentModeTest = 0, kKontagentModeLive = 1 };
 
@@ -107,7 +107,7 @@ class ZPInAppManager : public engine::Object {
   ZPCoinPackageVO* packFor(quandor::InAppPaymentTransaction* t) const;
   void settle(ZPCoinPackageVO* pack);
 
-  PlatForm platform_ = kPlatformGooglePlay;
+  PlatForm platform_ = PlatFormAndroid;
   std::string packageName_;
   InAppMode mode_ = kInAppModeLive;
   KontagentMode kontagentMode_ = kKontagentModeLive;

@@ -146,7 +146,7 @@ class PurchaseRoad : public ::testing::Test {
     manager()->setZPUserObject(record_);
     bridge()->ResetForTesting();
     zephrin::ZPInAppManager::GetInstance()->ResetForTesting();
-    zephrin::ZPInAppManager::GetInstance()->Initialize(zephrin::kPlatformGooglePlay,
+    zephrin::ZPInAppManager::GetInstance()->Initialize(zephrin::PlatFormAndroid,
                                                        "com.corvessa.harlowtidebingo",
                                                        zephrin::kInAppModeLive, zephrin::kKontagentModeLive);
     gvb::GVBInAppManager::GetInstance();

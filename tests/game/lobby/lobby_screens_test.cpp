@@ -462,39 +462,6 @@ TEST_F(LobbyScreens, APictureDownloadedUnderItsHdNameShowsItsTexture) {
   }
 }
 
-// Downloaded pictures are saved under their "-hd" names on HD displays: the
-// achievement popup's icon and the leaderboard's avatars show them.
-TEST_F(LobbyScreens, APictureDownloadedUnderItsHdNameShowsItsTexture) {
-  struct Case {
-    const char* file;  // in the documents folder
-    bool masked;
-    const char* texture;
-  } cases[] = {
-      {"Assets/achievementIcons/a_3-hd.png", false, "a_3"},
-      {"Assets/AvatarPic/4-hd.png", false, "4"},
-      {"Assets/AvatarPic/5-hd.png", true, "5"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    const std::string path = quandor::QNDFileSaverAdapter::GetFilePathInDocuments(c.file);
-    quandor::QNDFileSaverAdapter::CreateFolderInPath(path.substr(0, path.rfind('/')));
-    gltest::writePng(path, 80, 60, std::vector<uint8_t>(80 * 60 * 4, 200));
-    testsupport::ErrorReportCapture reports;
-    auto* loader = new gvb::ProfilePicLoader(20, 15, c.masked);
-    loader->SetImage(path);
-    ASSERT_NE(loader->GetPicture(), nullptr) << "the picture was made";
-    quandor::QNDTexture2D* texture = loader->GetPicture()->GetTexture();
-    ASSERT_NE(texture, nullptr);
-    EXPECT_NE(texture->getTexture(), nullptr);
-    EXPECT_EQ(texture, quandor::QNDTextureCache::GetTextureWithName(c.texture));
-    EXPECT_EQ(quandor::QNDTextureCache::GetTextureCount(c.texture), 1);
-    EXPECT_FLOAT_EQ(loader->GetPicture()->GetWidth(), 40) << "half the pixels on an HD display";
-    EXPECT_TRUE(reports.reports().empty());
-    loader->release();
-    EXPECT_EQ(quandor::QNDTextureCache::GetTextureCount(c.texture), 0) << "given back with the loader";
-  }
-}
-
 // The row's scroll limits by its width against the screen's: a row narrower
 // than the screen, or just as wide, cannot scroll and comes back to its start
 // whichever way it is dragged; a wider one rests between its end and its start.

@@ -32,6 +32,16 @@ std::string withExtension(const std::string& name, const std::string& extension)
   return name + "." + extension;
 }
 
+// stem + "-hd." + extension for a file stem + "." + extension; "" when the
+// file has no such extension or its stem already ends in "-hd".
+std::string hdFileOf(const std::string& file, const std::string& extension) {
+  const std::string dotted = "." + extension;
+  if (extension.empty() || !QNDString::hasSuffix(file, dotted)) return "";
+  const std::string stem = file.substr(0, file.size() - dotted.size());
+  if (QNDString::hasSuffix(stem, "-hd")) return "";
+  return stem + "-hd" + dotted;
+}
+
 // A new framework texture (count one, owned by the caller) decoded from a
 // packaged PNG, or nullptr with *why saying what went wrong.
 QNDCCTexture2D* decodePackagedTexture(const std::string& name, std::string* why) {
@@ -88,6 +98,15 @@ bool QNDTexture2D::LoadTexture(const std::string& name, const std::string& exten
   }
   std::string file = withExtension(name, extension);
   bool exists = QNDFileSaverAdapter::FileExistAtPath(file);
+  if (!exists && EngineUtils::GetInstance()->getIsHDDisplay()) {
+    // HD displays also find the picture saved under its "-hd" name, as
+    // downloaded pictures are.
+    const std::string hd = hdFileOf(file, extension);
+    if (!hd.empty() && QNDFileSaverAdapter::FileExistAtPath(hd)) {
+      file = hd;
+      exists = true;
+    }
+  }
   name_ = QNDString::getLastPathComponent(file);
   QNDCCTexture2D* texture = exists ? loadEngineTexture(file) : nullptr;
   if (!texture) {

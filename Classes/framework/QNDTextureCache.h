@@ -40,8 +40,9 @@ class QNDTexture2D : public engine::Object {
 
   // Uses the engine cache's texture under name exactly as given when there is
   // one (the name field then stays empty). Otherwise appends "." + extension
-  // when name does not end with it, sets the name field to the last path
-  // component and loads the image: a disk file through the engine's texture
+  // when name does not end with it (on HD displays, when that file is missing,
+  // takes "<stem>-hd." + extension instead if it exists), sets the name field
+  // to the last path component and loads the image: a disk file through the engine's texture
   // cache, a packaged asset decoded from the package. On success the texture
   // gets its shader program and is retained; on failure the error report
   // "Texture_Loading_Error" says "<name> is Currepted" (the file exists) or

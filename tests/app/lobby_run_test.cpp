@@ -346,8 +346,8 @@ TEST(LobbyRun, TheVacationLobbyShowsItsDestinationsWithTicketAndLockAndItsTicket
       "at frame 1460 touch 480,340  # into the lobby\n"
       "at frame 1800 touch 362,320  # the locked destination\n"
       "at frame 1810 touch 362,440  # its lock\n"
-      "at frame 1820 touch 160,470  # the open one's ticket: its bundle\n"
-      "at frame 1950 touch 160,470  # its card selection\n";
+      "at frame 1820 touch 160,440  # the open one's ticket: its bundle\n"
+      "at frame 1950 touch 160,440  # its card selection\n";
   const testsupport::HostRunResult run = testsupport::runHost(
       hostOptions(world, docs.file("docs"), script, 2260,
                   {"1350:" + shot("lobby_tile"), "1560:" + shot("vacation_stamping"),
@@ -364,16 +364,18 @@ TEST(LobbyRun, TheVacationLobbyShowsItsDestinationsWithTicketAndLockAndItsTicket
   expectImageProbes(shot("lobby_tile"), {{"vacation tile centred", 450, 320, 25, 110, 173}}, 960, 640);
   expectImageProbes(shot("vacation_stamping"), {islands,
                                                 glacier,
-                                                {"no ticket yet", 160, 460, 153, 224, 255},
+                                                {"no ticket yet", 160, 424, 146, 220, 255},
                                                 {"no lock yet", 362, 440, 149, 222, 255}});
   expectImageProbes(shot("vacation"),
                     {islands,
                      glacier,
-                     {"islands' ticket", 160, 460, 247, 199, 54},
+                     {"islands' ticket", 160, 424, 247, 199, 54},
+                     {"the ticket's end, clear of glacier's level plate", 300, 450, 235, 175, 26},
                      {"glacier's lock", 362, 440, 161, 161, 161},
-                     {"glacier's level plate", 430, 470, 83, 55, 103}},
+                     {"glacier's level plate", 430, 504, 83, 55, 103},
+                     {"the title, below the top bar", 330, 125, 255, 255, 255}},
                     960, 640);
-  expectImageProbes(shot("vacation_downloaded"), {islands, {"islands' ticket", 160, 460, 247, 199, 54}});
+  expectImageProbes(shot("vacation_downloaded"), {islands, {"islands' ticket", 160, 424, 247, 199, 54}});
   // Mid-flight: card selection left of the cloud, the lobby still right of it.
   expectImageProbes(shot("vacation_flight"), {{"card selection behind the cloud", 60, 600, 45, 203, 163},
                                               {"the cloud", 540, 320, 255, 255, 255},

@@ -217,6 +217,37 @@ TEST_F(TextureCache, PackagedImagesLoadFromThePackage) {
   shell::setPackagePath(previous);
 }
 
+// A picture saved only under its "-hd" name (as downloads are) loads for its
+// plain name on HD displays; a plain file of that name comes first.
+TEST_F(TextureCache, HdDisplaysFindAPictureSavedUnderItsHdName) {
+  png(dir.file("Only-hd.png"), displaytest::kGreen);
+  png(dir.file("Both.png"), displaytest::kRed);
+  png(dir.file("Both-hd.png"), displaytest::kGreen);
+  struct Case {
+    const char* name;
+    bool hd;
+    bool loads;
+    const char* file;  // the texture's name field: the file it was loaded from
+  } cases[] = {
+      {"Only", true, true, "Only-hd.png"},    {"Only.png", true, true, "Only-hd.png"},
+      {"Only", false, false, "Only.png"},     {"Both", true, true, "Both.png"},
+      {"Only-hd", true, true, "Only-hd.png"}, {"Nowhere", true, false, "Nowhere.png"},
+  };
+  quandor::EngineUtils* e = quandor::EngineUtils::GetInstance();
+  const bool wasHd = e->getIsHDDisplay();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.hd ? " on an HD display" : " on a plain display"));
+    e->setIsHDDisplay(c.hd);
+    testsupport::ErrorReportCapture reports;
+    QNDTexture2D* texture = QNDTextureCache::LoadTexture(dir.file(c.name), false, "png");
+    EXPECT_EQ(texture->getTexture() != nullptr, c.loads);
+    EXPECT_EQ(texture->getName(), c.file);
+    EXPECT_EQ(reports.reports().size(), c.loads ? 0u : 1u);
+    QNDTextureCache::forceRemoveAllTextures();
+  }
+  e->setIsHDDisplay(wasHd);
+}
+
 // Generated half-size copies are switched off in the game; switched on, a
 // plain display gets a copy of the packaged HD image made in the documents
 // folder, loaded under the copy's name.

@@ -16,11 +16,14 @@
 #include <vector>
 
 #include "../hud/HudTestSupport.h"
+#include "ErrorReportCapture.h"
 #include "framework/QNDBMFontLabel.h"
 #include "framework/QNDFileSaverAdapter.h"
+#include "framework/QNDTextureCache.h"
 #include "framework/ZipArchive.h"
 #include "game/cards/CardSelectionScreen.h"
 #include "game/lobby/FlightTransitionScreen.h"
+#include "game/lobby/ProfilePicLoader.h"
 #include "game/lobby/RoomButton.h"
 #include "game/lobby/RoomSelectionScreen.h"
 #include "game/lobby/VacationLobby.h"
@@ -424,6 +427,103 @@ TEST_F(LobbyScreens, TheRowSpringsBackAtBothEndsAndStampsOnlyOnTheFirstVisit) {
       EXPECT_LE(lobby->GetScrollOffset(), d.high);
     }
   }
+}
+
+// Downloaded pictures are saved under their "-hd" names on HD displays: the
+// achievement popup's icon and the leaderboard's avatars show them.
+TEST_F(LobbyScreens, APictureDownloadedUnderItsHdNameShowsItsTexture) {
+  struct Case {
+    const char* file;  // in the documents folder
+    bool masked;
+    const char* texture;
+  } cases[] = {
+      {"Assets/achievementIcons/a_3-hd.png", false, "a_3"},
+      {"Assets/AvatarPic/4-hd.png", false, "4"},
+      {"Assets/AvatarPic/5-hd.png", true, "5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = quandor::QNDFileSaverAdapter::GetFilePathInDocuments(c.file);
+    quandor::QNDFileSaverAdapter::CreateFolderInPath(path.substr(0, path.rfind('/')));
+    gltest::writePng(path, 80, 60, std::vector<uint8_t>(80 * 60 * 4, 200));
+    testsupport::ErrorReportCapture reports;
+    auto* loader = new gvb::ProfilePicLoader(20, 15, c.masked);
+    loader->SetImage(path);
+    ASSERT_NE(loader->GetPicture(), nullptr) << "the picture was made";
+    quandor::QNDTexture2D* texture = loader->GetPicture()->GetTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NE(texture->getTexture(), nullptr);
+    EXPECT_EQ(texture, quandor::QNDTextureCache::GetTextureWithName(c.texture));
+    EXPECT_EQ(quandor::QNDTextureCache::GetTextureCount(c.texture), 1);
+    EXPECT_FLOAT_EQ(loader->GetPicture()->GetWidth(), 40) << "half the pixels on an HD display";
+    EXPECT_TRUE(reports.reports().empty());
+    loader->release();
+    EXPECT_EQ(quandor::QNDTextureCache::GetTextureCount(c.texture), 0) << "given back with the loader";
+  }
+}
+
+// The row's scroll limits by its width against the screen's: a row narrower
+// than the screen, or just as wide, cannot scroll and comes back to its start
+// whichever way it is dragged; a wider one rests between its end and its start.
+TEST_F(LobbyScreens, TheRowComesToRestWithinItsLimitsWhateverItsWidth) {
+  installVacationBundle(docs_.path());
+  serve({{"vacation", "normal", true, 1, true},
+         {"a", "vacation", true, 1, false},
+         {"b", "vacation", true, 1, false}});
+  session()->setActiveLobbyName("vacation");
+  session()->setActiveLobbyPrefix("R4_");
+  session()->setHasAlreadyUsedVacationRoom(true);  // no stamps
+  quandor::EngineUtils* e = quandor::EngineUtils::GetInstance();
+  const int designWidth = e->designWidth;
+  const int hd = static_cast<int>(2 * e->getResolutionHandler());
+  auto showLobby = [&](int width) {
+    settle();
+    e->designWidth = width;
+    session()->setSelectedBingoMachine(room(0));
+    auto* lobby = new gvb::VacationLobby();
+    manager()->AddScreen(lobby);
+    frames(60);
+    return lobby;
+  };
+  // Where the row ends, from a screen far narrower than it.
+  const int rowEnd = 10 - showLobby(10)->GetMinimumOffset() / hd;
+  ASSERT_GT(rowEnd, 100);
+
+  struct Case {
+    const char* row;
+    int screenWidth;
+    int minimum;
+  } cases[] = {
+      {"narrower than the screen", rowEnd + 100, 0},
+      {"as wide as the screen", rowEnd, 0},
+      {"wider than the screen", rowEnd - 100, -100 * hd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    gvb::VacationLobby* lobby = showLobby(c.screenWidth);
+    EXPECT_EQ(lobby->GetMinimumOffset(), c.minimum);
+    EXPECT_EQ(lobby->GetScrollOffset(), 0) << "at its start";
+    struct Drag {
+      const char* what;
+      int speed;
+      int low, high;  // where the offset comes to rest
+    } drags[] = {{"dragged right", 40, 0, 11}, {"dragged left", -80, c.minimum - 11, c.minimum}};
+    for (const Drag& d : drags) {
+      SCOPED_TRACE(d.what);
+      for (int i = 0; i < 30; ++i) {
+        lobby->UpdateSwipeSpeed(d.speed, 0);
+        frame();
+      }
+      lobby->UpdateSwipeEndSpeed(0, 0);
+      frames(300);
+      const int rest = lobby->GetScrollOffset();
+      EXPECT_GE(rest, d.low);
+      EXPECT_LE(rest, d.high);
+      frames(100);
+      EXPECT_EQ(lobby->GetScrollOffset(), rest) << "settled";
+    }
+  }
+  e->designWidth = designWidth;
 }
 
 }  // namespace

@@ -439,10 +439,10 @@ TEST_F(RoundNegativeRun, AFalseClaimIsRefusedShownOnTheCardAndPaysNothing) {
 }
 
 // Two numbers daubed, then the game server drops the player's socket: the
-// round screen gives the round up and card selection follows; the session
-// connects and logs in again behind the connecting modal. The cards' energy
-// stays spent, nothing else moves, and the ledger and the backend's record
-// agree.
+// connection-lost popup shows, the round screen gives the round up and card
+// selection follows, where the session connects and logs in again behind the
+// connecting modal (each screen once). The cards' energy stays spent, nothing
+// else moves, and the ledger and the backend's record agree.
 TEST_F(RoundNegativeRun, TheServerDroppingMidRoundLeadsBackToCardSelectionWithNothingLost) {
   int daubs = 0;
   for (int k = 1; k <= 2; ++k) {

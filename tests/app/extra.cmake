@@ -58,3 +58,11 @@ if(TARGET app_round_run_test)
   target_link_libraries(app_round_run_test PRIVATE localworld_gameserver)
   add_dependencies(app_round_run_test harlowtide-desktop qnd_app_package localworld)
 endif()
+
+# Rounds that go wrong run the host against the local world and deal the
+# seed's cards again with the game server's own dealer.
+if(TARGET app_round_negative_run_test)
+  target_compile_definitions(app_round_negative_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
+  target_link_libraries(app_round_negative_run_test PRIVATE localworld_gameserver)
+  add_dependencies(app_round_negative_run_test harlowtide-desktop qnd_app_package localworld)
+endif()

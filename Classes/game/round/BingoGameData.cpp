@@ -35,6 +35,7 @@ void BingoGameData::Reset() {
   ranks_->removeAllObjects();
   myPlaces_->removeAllObjects();
   calledNumbers_.fill(false);
+  lastCalled_ = 0;
 }
 
 bool BingoGameData::ClaimRoundPayout() {
@@ -50,6 +51,7 @@ bool BingoGameData::IsNumberCalled(int number) const {
 bool BingoGameData::SetNumberCalled(int number) {
   if (number < 1 || number > kMaxNumber) return false;
   calledNumbers_[number - 1] = true;
+  lastCalled_ = number;
   return true;
 }
 

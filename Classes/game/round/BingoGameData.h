@@ -58,6 +58,8 @@ class BingoGameData {
   bool IsNumberCalled(int number) const;
   // Flags the number; false (nothing changes) outside 1 to 75.
   bool SetNumberCalled(int number);
+  // The number flagged last; 0 when none since the reset.
+  int GetLastCalledNumber() const { return lastCalled_; }
 
   bool GetCoinsDoubled() const { return coinsDoubled_; }
   void SetCoinsDoubled(bool v) { coinsDoubled_ = v; }
@@ -99,6 +101,7 @@ class BingoGameData {
   int remainingBingos_ = 0;
   int bingosCalled_ = 0;
   std::array<bool, kMaxNumber> calledNumbers_{};
+  int lastCalled_ = 0;
   bool coinsDoubled_ = false;
   bool xpDoubled_ = false;
   int treasureBoxes_ = 0;

@@ -238,6 +238,7 @@ void GamePlayScreen::replayMissedPushes() {
     if (round->IsNumberCalled(n)) chart_->SetBingoNumber(n);
   if (round->GetRanks()->count() > 0 && leaderShown_) leaderBoard_->ShowLeaderBoard();
   if (round->GetGameState() == BingoGameData::kStateRoundCompleted) OnRoundCompleted(nullptr);
+  NewBingoNumber(quandor::QNDString::createWithInt(round->GetLastCalledNumber()));  // the latest on the wheel
 }
 
 quandor::QNDBasicObject* GamePlayScreen::CreateCustomObject(const std::string& name, const std::string& type,

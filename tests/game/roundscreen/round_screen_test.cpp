@@ -183,6 +183,7 @@ TEST_F(RoundScreen, RoundEndBeforeLoadOpensTheResultsOnceAndStopsTheWheel) {
   int results = 0;
   gvb::RoundScreenSeams::Get().showResults = [&](gvb::GamePlayScreen*, bool) { ++results; };
   session_.GetBingoGameData()->SetGameState(gvb::BingoGameData::kStateRoundCompleted);
+  call(9);  // called before the end: the wheel stays still
   auto* cards = new engine::Array();
   cards->addObject(model_);
   auto* screen = new gvb::GamePlayScreen(cards, &session_);
@@ -198,6 +199,29 @@ TEST_F(RoundScreen, RoundEndBeforeLoadOpensTheResultsOnceAndStopsTheWheel) {
   EXPECT_EQ(results, 1) << "a second round end pays nothing again";
   EXPECT_FALSE(screen->GetWheel()->IsSpinning());
   gvb::RoundScreenSeams::Get().showResults = nullptr;
+}
+
+// Numbers called while the waiting room changes to the round screen: the
+// wheel spins to the latest, which lands on the strip; a number the previous
+// round called is not replayed after the deal's reset.
+TEST_F(RoundScreen, TheLatestNumberCalledBeforeLoadSpinsTheWheel) {
+  gvb::BingoGameData& round = *session_.GetBingoGameData();
+  round.SetNumberCalled(70);
+  round.Reset();
+  round.GetCards()->addObject(model_);
+  call(20);
+  call(7);
+  auto* cards = new engine::Array();
+  cards->addObject(model_);
+  auto* screen = new gvb::GamePlayScreen(cards, &session_);
+  cards->release();
+  screentest::push(screen);
+  screentest::frame();
+  EXPECT_TRUE(screen->GetWheel()->IsSpinning()) << "the latest number before load never reaches the wheel";
+  EXPECT_EQ(screen->GetWheel()->GetCurrentNumber(), 7);
+  screentest::frames(70);
+  EXPECT_FALSE(screen->GetWheel()->IsSpinning());
+  ASSERT_EQ(screen->GetWheel()->GetHistoryBalls()->count(), 1u);
 }
 
 TEST_F(RoundScreen, EveryCardGetsTwoGoldenAndOneOrTwoTreasureCells) {

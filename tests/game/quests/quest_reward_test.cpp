@@ -63,8 +63,8 @@ TEST_F(QuestReward, APlacedRoundCompletesTheQuestAndItsPaidAchievementIsKeptLoca
       static_cast<engine::Dictionary*>(quandor::QNDJSONParser::ParseData(R"({"quests":[
           {"id":"q_3","achievementId":"a_3","objectives":{"o_10":"3","o_6":"1"}},
           {"id":"q_9","achievementId":"a_9","objectives":{"o_7":"1"}}]})")));
-  record_->quests = engine::Dictionary::createRetained();
-  record_->achievements = engine::Dictionary::createRetained();
+  engine::assignRetained(record_->quests, engine::Dictionary::create());
+  engine::assignRetained(record_->achievements, engine::Dictionary::create());
   gvb::QuestManager::GetInstance()->InitializeQuests(
       zephrin::ZPGameDataManager::GetInstance()->GetVOArray<gvb::QuestsVO>("quests"), {}, record_->quests);
 

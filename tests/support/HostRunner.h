@@ -3,8 +3,8 @@
 // folder of the run's own (fresh unless given), an optional event script, and
 // extra arguments; captures what it writes (standard output and error
 // together) and waits for its end within a time-out (scaled for the sanitizer
-// builds), killing it when the time-out passes; and probes of the screenshots
-// it writes. Any thread; each call is independent.
+// builds), killing it when the time-out passes or killWhen asks; and probes
+// of the screenshots it writes. Any thread; each call is independent.
 #pragma once
 
 #include <functional>

@@ -140,7 +140,29 @@ bool isFile(const std::string& path) {
 
 // Delivers one scripted event. paused tracks the script's own pause state so
 // that a repeated pause or resume is not passed on twice.
-void deliverScripted(const ScriptEvent& e, engine::Application& app, bool* paused) {
+// The game and the store the script's purchase lines go to.
+struct ScriptTargets {
+  DesktopStore& store;
+  const std::function<bool(const std::string&)>& buy;
+};
+
+DesktopStore::Outcome storeOutcome(ScriptEvent::Store s) {
+  switch (s) {
+    case ScriptEvent::Store::Cancel:
+      return DesktopStore::Outcome::Cancel;
+    case ScriptEvent::Store::Fail:
+      return DesktopStore::Outcome::Fail;
+    case ScriptEvent::Store::Pending:
+      return DesktopStore::Outcome::PendingThenPay;
+    case ScriptEvent::Store::Never:
+      return DesktopStore::Outcome::NeverAnswer;
+    case ScriptEvent::Store::Pay:
+      break;
+  }
+  return DesktopStore::Outcome::Pay;
+}
+
+void deliverScripted(const ScriptEvent& e, engine::Application& app, bool* paused, const ScriptTargets& to) {
   engine::Director& director = engine::Director::instance();
   std::vector<engine::TouchInput> touch{{e.finger, e.x, e.y}};
   switch (e.kind) {
@@ -192,6 +214,25 @@ void deliverScripted(const ScriptEvent& e, engine::Application& app, bool* pause
         break;
       }
       engine::SystemKeyboard::instance().hostTypedText(e.text);
+      break;
+    case ScriptEvent::Kind::Buy:
+      if (!to.buy) {
+        engine::log("desktop: script line %d: nothing to buy with; skipped", e.line);
+      } else if (to.buy(e.text)) {
+        engine::log("desktop: script buys %s", e.text.c_str());
+      } else {
+        engine::log("desktop: script line %d: no purchase of %s started", e.line, e.text.c_str());
+      }
+      break;
+    case ScriptEvent::Kind::StoreOutcome:
+      to.store.scriptNext(storeOutcome(e.store));
+      break;
+    case ScriptEvent::Kind::StoreRelease:
+      if (!to.store.payPending()) engine::log("desktop: script line %d: no pending purchase to pay", e.line);
+      break;
+    case ScriptEvent::Kind::StoreConsumeNever:
+    case ScriptEvent::Kind::StoreConsumeAnswer:
+      to.store.holdConsumptions(e.kind == ScriptEvent::Kind::StoreConsumeNever);
       break;
   }
 }
@@ -389,7 +430,8 @@ bool launch(const HostOptions& options, engine::Application& app, CapturingView*
 // a screenshot fails; false when one failed. Without a launch no tick runs,
 // and what the run asked for is reported as not reached.
 bool runLoop(const HostOptions& options, engine::Application& app, CapturingView& view,
-             const std::vector<ScriptEvent>& script, const bool& quit, bool launched) {
+             const std::vector<ScriptEvent>& script, const ScriptTargets& targets, const bool& quit,
+             bool launched) {
   Screenshots shots(options.screenshots, view);
   bool paused = false, ok = true;
   size_t nextEvent = 0;
@@ -397,7 +439,7 @@ bool runLoop(const HostOptions& options, engine::Application& app, CapturingView
   hooks.paced = !options.unpaced;
   hooks.beforeFrame = [&](long long tick) {
     while (nextEvent < script.size() && script[nextEvent].frame == tick)
-      deliverScripted(script[nextEvent++], app, &paused);
+      deliverScripted(script[nextEvent++], app, &paused, targets);
     shots.beforeFrame(tick);
   };
   hooks.afterFrame = [&](long long tick) {
@@ -425,7 +467,8 @@ DesktopStore::Options desktopStoreOptions(const HostOptions& options) {
 
 }  // namespace
 
-int runDesktopHost(const HostOptions& options, engine::Application& app, const std::string& defaultPackage) {
+int runDesktopHost(const HostOptions& options, engine::Application& app, const std::string& defaultPackage,
+                   const std::function<bool(const std::string& product)>& buy) {
   std::vector<ScriptEvent> script;
   if (!loadScript(options.scriptPath, &script)) return 2;
   ShellStandIns shell;
@@ -434,7 +477,7 @@ int runDesktopHost(const HostOptions& options, engine::Application& app, const s
   HostView view;
   if (!view.make(options)) return 1;
   bool launched = launch(options, app, view.view(), script);
-  bool ran = runLoop(options, app, *view.view(), script, shell.quit, launched);
+  bool ran = runLoop(options, app, *view.view(), script, ScriptTargets{store, buy}, shell.quit, launched);
   return launched && ran ? 0 : 1;
 }
 

@@ -21,6 +21,7 @@
 // Main thread only; one run per process.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "HostConfig.h"
@@ -35,7 +36,10 @@ extern const char* const kActivityClass;  // "com/corvessa/harlowtidebingo/Harlo
 // defaultPackage is used when options name none. Returns the exit status: 0;
 // 1 when the set-up fails (documents folder, package, view, launch) or a
 // screenshot could not be taken or written (logged "desktop: ..."); 2 for a
-// script that cannot be read or parsed.
-int runDesktopHost(const HostOptions& options, engine::Application& app, const std::string& defaultPackage);
+// script that cannot be read or parsed. buy is what the script's "buy
+// PRODUCT" lines call: the game's purchase of that product, false when none
+// starts; without it those lines are logged and skipped.
+int runDesktopHost(const HostOptions& options, engine::Application& app, const std::string& defaultPackage,
+                   const std::function<bool(const std::string& product)>& buy = nullptr);
 
 }  // namespace host

@@ -138,21 +138,15 @@ DesktopStore::DesktopStore(Options options) : options_(std::move(options)) {
   });
   JavaRegistry::add(kBillingClass, "ConsumePurchase", "(Ljava/lang/String;)V", [this](const JavaArgs& a) {
     const std::string id = a[0].text();
-    post([this, id] {
-      bool removed = false;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto it = owned_.begin(); it != owned_.end(); ++it)
-          if (it->productId == id) {
-            owned_.erase(it);
-            removed = true;
-            ++consumed_[id];
-            save();
-            break;
-          }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (holdConsumptions_) {
+        heldConsumptions_.push_back(id);
+        engine::log("desktop store: consumption of %s held", id.c_str());
+        return JavaValue();
       }
-      if (removed) quandor::InAppNativeProductPurchased(id);
-    });
+    }
+    post([this, id] { consume(id); });
     return JavaValue();
   });
   worker_ = std::thread([this] { run(); });
@@ -171,6 +165,21 @@ DesktopStore::~DesktopStore() {
 void DesktopStore::script(std::vector<Outcome> outcomes) {
   std::lock_guard<std::mutex> lock(mutex_);
   script_.assign(outcomes.begin(), outcomes.end());
+}
+
+void DesktopStore::scriptNext(Outcome outcome) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  script_.push_back(outcome);
+}
+
+void DesktopStore::holdConsumptions(bool hold) {
+  std::deque<std::string> release;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holdConsumptions_ = hold;
+    if (!hold) release.swap(heldConsumptions_);
+  }
+  for (const std::string& id : release) post([this, id] { consume(id); });
 }
 
 bool DesktopStore::payPending() {
@@ -265,7 +274,26 @@ void DesktopStore::pay(const std::string& productId) {
     ++paid_[productId];
     save();
   }
+  engine::log("desktop store: paid %s order %s", productId.c_str(), purchase["orderId"].asCString());
   quandor::InAppNativeGoogleReceipt(productId, data, signature, "");
+}
+
+void DesktopStore::consume(const std::string& productId) {
+  bool removed = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = owned_.begin(); it != owned_.end(); ++it)
+      if (it->productId == productId) {
+        owned_.erase(it);
+        removed = true;
+        ++consumed_[productId];
+        save();
+        break;
+      }
+  }
+  if (!removed) return;
+  engine::log("desktop store: consumed %s", productId.c_str());
+  quandor::InAppNativeProductPurchased(productId);
 }
 
 bool DesktopStore::sign(const std::string& data, std::string& signature) const {

@@ -13,7 +13,9 @@
 // fails. Owned purchases are kept in the store's own file (stateFile, written
 // whole to a temporary file and renamed), so a purchase paid and not consumed
 // is delivered again at the next start. A product that is owned cannot be
-// bought again until it is consumed ("Item already owned").
+// bought again until it is consumed ("Item already owned"). Each payment and
+// consumption is logged ("desktop store: paid P order O", "desktop store:
+// consumed P") once it is in the file, before the game hears of it.
 //
 // Threads: the registry's handlers run on the caller's thread (the game's
 // main thread) and only queue work; every member is thread-safe.
@@ -53,6 +55,12 @@ class DesktopStore {
 
   // The outcomes of the next purchases, in order (Pay once used up).
   void script(std::vector<Outcome> outcomes);
+  // One more outcome after those scripted.
+  void scriptNext(Outcome outcome);
+  // True: consumptions asked for from now on are held, unanswered, and the
+  // purchase stays owned; false: the held ones are done, oldest first, and
+  // none is held any more.
+  void holdConsumptions(bool hold);
   // Pays the oldest purchase held by PendingThenPay; false when none waits.
   bool payPending();
   // The purchases made so far whose answer never came (NeverAnswer).
@@ -77,6 +85,7 @@ class DesktopStore {
   void post(std::function<void()> fn);
   void run();
   void pay(const std::string& productId);
+  void consume(const std::string& productId);
   void save();  // with mutex_ held
   void load();
   bool sign(const std::string& data, std::string& signature) const;
@@ -89,6 +98,8 @@ class DesktopStore {
   std::vector<Owned> owned_;
   std::deque<Outcome> script_;
   std::deque<std::string> pending_;
+  bool holdConsumptions_ = false;
+  std::deque<std::string> heldConsumptions_;
   int unanswered_ = 0;
   long long nextOrder_ = 1;
   std::map<std::string, int> paid_, consumed_;

@@ -90,6 +90,43 @@ bool parseLine(const std::vector<std::string>& t, ScriptEvent* e, std::string* w
     e->kind = ScriptEvent::Kind::ClockAhead;
     return true;
   }
+  if (verb == "buy") {
+    if (t.size() != 5) {
+      *why = "buy wants one product id";
+      return false;
+    }
+    e->kind = ScriptEvent::Kind::Buy;
+    e->text = t[4];
+    return true;
+  }
+  if (verb == "store") {
+    struct Answer {
+      const char* word;
+      ScriptEvent::Store store;
+    };
+    static const Answer answers[] = {{"pay", ScriptEvent::Store::Pay},
+                                     {"cancel", ScriptEvent::Store::Cancel},
+                                     {"fail", ScriptEvent::Store::Fail},
+                                     {"pending", ScriptEvent::Store::Pending},
+                                     {"never", ScriptEvent::Store::Never}};
+    for (const Answer& a : answers)
+      if (t.size() == 5 && t[4] == a.word) {
+        e->kind = ScriptEvent::Kind::StoreOutcome;
+        e->store = a.store;
+        return true;
+      }
+    if (t.size() == 5 && t[4] == "release") {
+      e->kind = ScriptEvent::Kind::StoreRelease;
+      return true;
+    }
+    if (t.size() == 6 && t[4] == "consume" && (t[5] == "never" || t[5] == "answer")) {
+      e->kind =
+          t[5] == "never" ? ScriptEvent::Kind::StoreConsumeNever : ScriptEvent::Kind::StoreConsumeAnswer;
+      return true;
+    }
+    *why = "store wants pay, cancel, fail, pending, never, release, or consume never|answer";
+    return false;
+  }
   *why = "unknown event \"" + verb + "\" (touch, down, move, up, key back, key home, pause, resume)";
   return false;
 }
@@ -272,6 +309,10 @@ std::string hostUsage(const std::string& program) {
          "  at frame N network off | network on\n"
          "  at frame N clock +S                the clock moves S seconds ahead\n"
          "  at frame N text WORDS...           typed on the system keyboard (UTF-8)\n"
+         "  at frame N buy PRODUCT             the game buys a store pack (pack or product id)\n"
+         "  at frame N store pay|cancel|fail|pending|never  the store's answer to the next purchase\n"
+         "  at frame N store release           the oldest pending purchase is paid\n"
+         "  at frame N store consume never|answer  consumptions are held / done again\n"
          "  # comment\n";
 }
 

@@ -16,6 +16,16 @@
 //   at frame N text WORDS...          typed on the system keyboard: the rest of
 //                                     the line after one space, as written
 //                                     (UTF-8; trailing blanks dropped)
+//   at frame N buy PRODUCT            the game buys a store pack (its id, or
+//                                     the store's full product id)
+//   at frame N store OUTCOME          the store's answer to the next purchase
+//                                     not yet given one: pay, cancel, fail,
+//                                     pending (held until "store release") or
+//                                     never (no answer); pay when none is left
+//   at frame N store release          the oldest purchase held by pending is paid
+//   at frame N store consume never|answer  consumptions asked for from now
+//                                     on are held (the purchase stays owned) /
+//                                     done again, the held ones first
 // Frames count the loop's ticks from 1, drawn or not (a paused application
 // draws nothing but the ticks go on). Events of frame N are delivered after
 // the window's own events and before frame N is drawn, in file order.
@@ -43,15 +53,23 @@ struct ScriptEvent {
     NetworkOff,
     NetworkOn,
     ClockAhead,
-    Text
+    Text,
+    Buy,
+    StoreOutcome,
+    StoreRelease,
+    StoreConsumeNever,
+    StoreConsumeAnswer
   };
+  // StoreOutcome's answers, as the desktop store scripts them.
+  enum class Store { Pay, Cancel, Fail, Pending, Never };
   long long frame = 0;
   Kind kind = Kind::Tap;
   float x = 0, y = 0;
   int finger = 0;
-  long long seconds = 0;  // ClockAhead
-  std::string text;       // Text: UTF-8
-  int line = 0;           // where it was written, for log lines
+  long long seconds = 0;     // ClockAhead
+  std::string text;          // Text: UTF-8; Buy: the product
+  Store store = Store::Pay;  // StoreOutcome
+  int line = 0;              // where it was written, for log lines
 };
 
 // Parses a whole script. On success the events are in delivery order (by

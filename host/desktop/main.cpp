@@ -11,6 +11,8 @@
 #include "engine/String.h"
 #include "framework/QNDNotificationCenter.h"
 #include "game/session/GameUtil.h"
+#include "game/store/GVBInAppManager.h"
+#include "publisher/inapp/ZPInAppManager.h"
 #include "publisher/startup/ZPLoadingStub.h"
 
 namespace {
@@ -75,6 +77,17 @@ void installGame(const std::string& backend) {
   gvb::InstallGameComponents(backend.empty() ? std::string() : backend + "/error_tracker.php");
 }
 
+// The script's "buy PRODUCT": the game's in-app manager buys the store pack
+// with that id or full product id, as a store screen's buy button does.
+bool buyFromScript(const std::string& product) {
+  zephrin::ZPInAppManager* store = zephrin::ZPInAppManager::GetInstance();
+  zephrin::ZPCoinPackageVO* pack = store->GetInAppVO(product);
+  if (!pack) pack = store->GetInAppVOWithOutPackName(product);
+  if (!pack) return false;
+  gvb::GVBInAppManager::GetInstance()->BuyProduct(pack);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,7 +108,7 @@ int main(int argc, char** argv) {
   installGame(options.backend);
   auto* trace = new StartupTrace();
   auto* app = new GameApplication();
-  int status = host::runDesktopHost(options, *app, QND_DEFAULT_PACKAGE);
+  int status = host::runDesktopHost(options, *app, QND_DEFAULT_PACKAGE, buyFromScript);
   app->release();
   trace->release();
   return status;

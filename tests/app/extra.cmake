@@ -66,3 +66,11 @@ if(TARGET app_round_negative_run_test)
   target_link_libraries(app_round_negative_run_test PRIVATE localworld_gameserver)
   add_dependencies(app_round_negative_run_test harlowtide-desktop qnd_app_package localworld)
 endif()
+
+# A coin pack bought through the store stand-in runs the host against the
+# local world; the script's store lines are parsed with the host's own code.
+if(TARGET app_purchase_run_test)
+  target_link_libraries(app_purchase_run_test PRIVATE qnd_desktop_host)
+  target_compile_definitions(app_purchase_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
+  add_dependencies(app_purchase_run_test harlowtide-desktop qnd_app_package localworld)
+endif()

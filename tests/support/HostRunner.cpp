@@ -206,7 +206,7 @@ HostRunResult runHost(const HostRunOptions& options) {
   // Reads until the child closes its end, handing over whole lines.
   const auto until = std::chrono::steady_clock::now() + scaledTimeout(options.timeoutMs);
   bool watching = static_cast<bool>(options.onLine);
-  std::size_t lineStart = 0;
+  std::size_t lineStart = 0, killLineStart = 0;
   char buffer[4096];
   while (true) {
     const auto left =
@@ -225,6 +225,13 @@ HostRunResult runHost(const HostRunOptions& options) {
     for (std::size_t end; watching && (end = run.output.find('\n', lineStart)) != std::string::npos;
          lineStart = end + 1)
       watching = options.onLine(run.output.substr(lineStart, end - lineStart));
+    for (std::size_t end;
+         options.killWhen && !run.killed && (end = run.output.find('\n', killLineStart)) != std::string::npos;
+         killLineStart = end + 1)
+      if (options.killWhen(run.output.substr(killLineStart, end - killLineStart))) {
+        kill(pid, SIGKILL);
+        run.killed = true;
+      }
   }
   close(out[0]);
   int raw = 0;

@@ -3,8 +3,8 @@
 // folder of the run's own (fresh unless given), an optional event script, and
 // extra arguments; captures what it writes (standard output and error
 // together) and waits for its end within a time-out (scaled for the sanitizer
-// builds), killing it when the time-out passes; and probes of the screenshots
-// it writes. Any thread; each call is independent.
+// builds), killing it when the time-out passes or killWhen asks; and probes
+// of the screenshots it writes. Any thread; each call is independent.
 #pragma once
 
 #include <functional>
@@ -28,6 +28,10 @@ struct HostRunOptions {
   // Called with each line of output (without its end of line) as it comes;
   // once it returns false it is not called again (the run goes on).
   std::function<bool(const std::string& line)> onLine;
+  // Called with each line after onLine; the first time it returns true the
+  // host is killed there (SIGKILL, as the system kills an application) and
+  // the result's killed is set.
+  std::function<bool(const std::string& line)> killWhen;
   int timeoutMs = 120000;
   // False: the host's leak check at exit is off (AddressSanitizer builds);
   // for a run whose exit the leak checker itself cannot stop cleanly.
@@ -37,6 +41,7 @@ struct HostRunOptions {
 struct HostRunResult {
   int status = -1;  // the exit code; -1 when it did not start, was killed or crashed
   bool timedOut = false;
+  bool killed = false;  // by killWhen
   std::string output;   // standard output and error, interleaved as written
   std::string skipped;  // a windowed run that could not start for want of Xvfb: why
 

@@ -183,6 +183,8 @@ void ZPInAppManager::ValidatePurchase(engine::Object* object) {
     return;
   }
   pack->setTransactionIdentifier(t->getTransactionIdentifier());
+  engine::log("ZPInAppManager: validating %s of %s", t->getTransactionIdentifier().c_str(),
+              t->getProductIdentifier().c_str());
   const std::string fields = BuildValidationFields(pack);
   quandor::JSONRPCClient::CallServerMethodWithParams(
       this, ENGINE_OBJECT_HANDLER(ZPInAppManager::ValidationSuccess), this,
@@ -217,6 +219,7 @@ void ZPInAppManager::ValidationSuccess(engine::Object* reply) {
   auto* balances = data ? dynamic_cast<engine::Dictionary*>(data->objectForKey("balances")) : nullptr;
   const std::string price = QNDString::createWithFloat(cur->getPrice())->text();
   if (status == "success" && bundle && balances) {
+    engine::log("ZPInAppManager: %s validated", cur->getTransactionIdentifier().c_str());
     pack->retain();
     bridge()->ValidateProductResponse(true, price);
     pack->setResultBundle(bundle);
@@ -245,6 +248,8 @@ void ZPInAppManager::ValidationSuccess(engine::Object* reply) {
 void ZPInAppManager::ValidationFailed(engine::Object* reply) {
   trackError("Validation Failed", reply);
   if (!bridge()->isValidating()) return;
+  engine::log("ZPInAppManager: %s got no answer; kept for a later try",
+              currentTransaction_ ? currentTransaction_->getTransactionIdentifier().c_str() : "?");
   bridge()->QueueCurrentTransactionAndSendFailResponse();
 }
 

@@ -188,5 +188,35 @@ TEST_F(PurchaseRoad, APurchasePaidLaterIsCreditedWhenItsReceiptComes) {
   EXPECT_DOUBLE_EQ(coinOffset(), 0);
 }
 
+// Outcomes added one at a time come after those scripted, in order; a held
+// consumption keeps the purchase owned and the bridge waiting (the credit is
+// made) until the store answers it.
+TEST_F(PurchaseRoad, OutcomesAddedOneByOneAndAHeldConsumption) {
+  store_->script({Outcome::Cancel});
+  store_->scriptNext(Outcome::Fail);
+  Outcomes outcomes;
+  for (int i = 0; i < 2; ++i) {
+    gvb::GVBInAppManager::GetInstance()->BuyProduct(pack("coinpack1"));
+    settle();
+  }
+  EXPECT_EQ(outcomes.cancelled, 1);
+  EXPECT_EQ(outcomes.failed, 1);
+  const double coins = record()->coins;
+  store_->holdConsumptions(true);
+  gvb::GVBInAppManager::GetInstance()->BuyProduct(pack("coinpack1"));
+  settle();
+  EXPECT_EQ(outcomes.completed, 1);
+  EXPECT_EQ(grants(), 1);
+  EXPECT_DOUBLE_EQ(record()->coins, coins + 2000);
+  EXPECT_EQ(store_->owned().size(), 1u) << "held, not consumed";
+  EXPECT_EQ(bridge()->getState(), quandor::InAppHelper::kPurchasing) << "waiting for the consumption";
+  store_->holdConsumptions(false);
+  settle();
+  EXPECT_TRUE(store_->owned().empty());
+  EXPECT_EQ(store_->consumedCount("com.corvessa.harlowtidebingo.coinpack1"), 1);
+  EXPECT_EQ(bridge()->getState(), quandor::InAppHelper::kIdle);
+  EXPECT_EQ(grants(), 1);
+}
+
 }  // namespace
 }  // namespace purchasetest

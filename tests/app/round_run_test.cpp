@@ -1,14 +1,19 @@
 // test-labels: gl net
 // A whole round by touches on the desktop host against the local world with
 // three bots: the first room entered, two cards bought (their energy taken in
-// the ledger), the waiting room's countdown, the round screen, every called
-// number on the player's two cards daubed by a tap at its cell, BINGO on the
-// card whose line completes, the claim verified and ranked first, the bots'
-// claim ending the round, the first-place banner, the results with their
-// rewards, and Play again reaching a new card selection. Screenshots of the
-// round screen, the ranking list, the banner and the results are checked by
-// probe pixels; the ledger, the backend's record and the game's record agree
-// on coins, energy and XP after the round.
+// the ledger), the waiting room's countdown, the round screen with the
+// power-up HUD, every called number on the player's two cards daubed by a tap
+// at its cell, BINGO on the card whose line completes, the claim verified and
+// ranked first, the bots' claim ending the round, the first-place banner, the
+// results with their rewards, and Play again reaching a new card selection,
+// where the first bingo's achievement is paid. Screenshots of the round
+// screen, the ranking list, the banner and the results are checked by probe
+// pixels; the game's record as the results leave it agrees with the ledger
+// (and the backend's record) up to the results' credit, and the ledger holds
+// nothing after it but the achievement's reward.
+//
+// The same round also runs in an SDL2 window (on an X server of the run's
+// own) beside a headless twin, each against a world of its own.
 //
 // The dealer's seed fixes the cards and the call order; the test deals them
 // again with the game server's own dealer to know which cells to tap. The
@@ -21,21 +26,27 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <set>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HostRunner.h"
 #include "LocalWorld.h"
+#include "RoundRunSupport.h"
 #include "TestSupport.h"
-#include "gameserver/Bots.h"
-#include "gameserver/Cards.h"
+#include "engine/Image.h"
 
 namespace {
 
+using roundrun::bingoButton;
+using roundrun::cellAt;
+using roundrun::Deal;
+using roundrun::lineAfter;
+using roundrun::numberOf;
 using testsupport::expectImageProbes;
 using testsupport::testOutputDir;
 
@@ -51,114 +62,29 @@ constexpr long long kBuyFrame = 1460;
 constexpr long long kFirstCall = 2000, kCallFrames = 150;
 // After a number's call: frames until its cells are tapped.
 constexpr long long kTapDelay = 90;
+// The first bingo's achievement ("a_1") pays the reward "r_10" of the world's
+// fixtures on the card selection after the round: 250 coins, no energy.
+constexpr int kFirstBingoCoins = 250;
 
 // The frame at which the k-th number (1-based) is called.
 long long callFrame(int k) { return kFirstCall + kCallFrames * (k - 1); }
 
-// The deal of the seed as the game server makes it for the first room: its
-// call order, then the bots' cards, then the player's two cards.
-struct Deal {
-  std::vector<int> calls;
-  std::vector<std::vector<int32_t>> botCards;
-  std::vector<int32_t> cards[2];
+// The round as the test plays it: the deal, the script and the frames of the
+// shots.
+struct Plan {
+  Deal deal;
+  int line = 0, botLine = 99, lastNumber = 0, taps = 0;
+  long long roundEnd = 0, landed = 0, board = 0, results = 0, playAgain = 0;
+  std::vector<long long> banners;
+  std::string script;
 };
 
-Deal dealOf(uint32_t seed) {
-  localworld::game::Dealer dealer(seed);
-  Deal d;
-  const std::vector<int> pool = dealer.pool();
-  d.calls.assign(pool.rbegin(), pool.rend());  // numbers are called from the back of the pool
-  int nextBot = 0, nextUserId = 0;
-  for (const auto& bot : localworld::game::makeBots(kBots, dealer, nextBot, nextUserId))
-    for (const auto& c : bot.cards) d.botCards.push_back(c.cells);
-  d.cards[0] = dealer.card();
-  d.cards[1] = dealer.card();
-  return d;
-}
-
-// How many numbers are called when a line of the card is first complete.
-int lineAfter(const std::vector<int32_t>& cells, const std::vector<int>& calls) {
-  std::set<int> called;
-  for (std::size_t k = 0; k < calls.size(); ++k) {
-    called.insert(calls[k]);
-    if (localworld::game::lineComplete(cells, called)) return static_cast<int>(k + 1);
-  }
-  return static_cast<int>(calls.size()) + 1;
-}
-
-// A cell of card 0 or 1 in window pixels (960 x 640, y down): the cells are
-// 33.5 x 35.5 points apart from (148, 221), the second card 175 points right.
-std::string cellAt(int card, int cell) {
-  const double x = 148 + 175 * card + 33.5 * (cell % 5), y = 221 - 35.5 * (cell / 5);
-  std::ostringstream s;
-  s << static_cast<int>(2 * x) << "," << static_cast<int>(640 - 2 * y);
-  return s.str();
-}
-
-std::string bingoButton(int card) {
-  return std::to_string(2 * (215 + 175 * card)) + "," + std::to_string(640 - 84);
-}
-
-std::string shot(const std::string& name) { return testOutputDir() + "/round_" + name + ".png"; }
-
-struct Player {
-  std::string id;
-  Json::Value balance;
-};
-
-Player theOnePlayer(testsupport::LocalWorld& world) {
-  Player out;
-  int players = 0;
-  const Json::Value ledger = world.control("GET", "/control/ledger");
-  for (const Json::Value& b : ledger["balances"]) {
-    if (b["player"].asString().rfind("_bot", 0) == 0) continue;
-    ++players;
-    out = {b["player"].asString(), b};
-  }
-  return players == 1 ? out : Player{};
-}
-
-// True when the screenshot passes every probe; the misses are not reported.
-bool probesHold(const std::string& path, const std::vector<testsupport::ImageProbe>& probes) {
-  testing::TestPartResultArray misses;
-  {
-    testing::ScopedFakeTestPartResultReporter quiet(
-        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &misses);
-    expectImageProbes(path, probes);
-  }
-  return misses.size() == 0;
-}
-
-// The room the one (not bot) player is in; "" when none.
-std::string roomOfThePlayer(testsupport::LocalWorld& world) {
-  const Json::Value state = world.control("GET", "/control/game/state");
-  for (const Json::Value& room : state["rooms"])
-    for (const Json::Value& p : room["players"])
-      if (!p["bot"].asBool()) return room["name"].asString();
-  return "";
-}
-
-int numberOf(const Json::Value& v) {
-  if (v.isMember("N")) return std::stoi(v["N"].asString());
-  if (v.isString()) return std::stoi(v.asString());
-  return v.asInt();
-}
-
-TEST(RoundRun, AWholeRoundByTouchesFromCardSelectionBackToCardSelection) {
-  const Deal deal = dealOf(kSeed);
-  // The plan rests on this deal: card 0 completes a line at the 7th number,
-  // card 1 none before the round ends, and the bots' first line comes later.
-  // A bot claims when the number after the completing one has been called, at
-  // the time of the next call, which it takes instead: its claim is the
-  // round's second bingo and ends it.
-  const int line = lineAfter(deal.cards[0], deal.calls);
-  int botLine = 99;
-  for (const auto& c : deal.botCards) botLine = std::min(botLine, lineAfter(c, deal.calls));
-  ASSERT_EQ(line, 7);
-  ASSERT_GT(lineAfter(deal.cards[1], deal.calls), botLine + 1);
-  ASSERT_GE(botLine, line + 3);
-  const int lastNumber = botLine + 1;  // the last number called
-
+Plan planOf(uint32_t seed) {
+  Plan p;
+  p.deal = roundrun::dealOf(seed, kBots);
+  p.line = lineAfter(p.deal.cards[0], p.deal.calls);
+  for (const auto& c : p.deal.botCards) p.botLine = std::min(p.botLine, lineAfter(c, p.deal.calls));
+  p.lastNumber = p.botLine + 1;  // the last number called
   std::ostringstream script;
   // Guest login, the login bonus view closed, the first room tapped twice
   // (download, then enter), two cards; then the cells of each called number
@@ -169,34 +95,66 @@ TEST(RoundRun, AWholeRoundByTouchesFromCardSelectionBackToCardSelection) {
             "at frame 1260 touch 480,340\n"
             "at frame "
          << kBuyFrame << " touch 380,340\n";
-  int taps = 0;
-  for (int k = 1; k <= lastNumber; ++k) {
-    const int n = deal.calls[static_cast<std::size_t>(k - 1)];
+  for (int k = 1; k <= p.lastNumber; ++k) {
+    const int n = p.deal.calls[static_cast<std::size_t>(k - 1)];
     long long at = callFrame(k) + kTapDelay;
     for (int card = 0; card < 2; ++card) {
-      if (card == 0 && k > line) continue;  // the claimed card takes no more taps
-      const auto& cells = deal.cards[card];
+      if (card == 0 && k > p.line) continue;  // the claimed card takes no more taps
+      const auto& cells = p.deal.cards[card];
       const auto it = std::find(cells.begin(), cells.end(), n);
       if (it == cells.end()) continue;
       script << "at frame " << at << " touch " << cellAt(card, static_cast<int>(it - cells.begin())) << "\n";
       at += 3;
-      ++taps;
+      ++p.taps;
     }
-    if (k == line) script << "at frame " << at + 10 << " touch " << bingoButton(0) << "\n";
+    if (k == p.line) script << "at frame " << at + 10 << " touch " << bingoButton(0) << "\n";
   }
   // The call after the last number: a bot claims instead and the round ends.
-  const long long roundEnd = callFrame(lastNumber + 1);
-  const long long landed = callFrame(line - 1) + 120;  // the wheel has landed, the next spin not begun
-  const long long board = callFrame(line + 1) + 90;
+  p.roundEnd = callFrame(p.lastNumber + 1);
+  p.landed = callFrame(p.line - 1) + 120;  // the wheel has landed, the next spin not begun
+  p.board = callFrame(p.line + 1) + 90;
   // The banner stays 5 s by the clock, which a host under load spends in
   // fewer frames: one of a few shots over its time shows it.
-  std::vector<long long> banners;
-  for (long long f = roundEnd + 30; f <= roundEnd + 330; f += 30) banners.push_back(f);
-  const long long results = roundEnd + 300 + 600;  // the banner's 5 s, then the count-up
-  const long long playAgain = results + 40;
-  script << "at frame " << playAgain << " touch 620,560  # Play again\n";
-  ASSERT_GT(taps, 5);
+  for (long long f = p.roundEnd + 30; f <= p.roundEnd + 330; f += 30) p.banners.push_back(f);
+  p.results = p.roundEnd + 300 + 600;  // the banner's 5 s, then the count-up
+  p.playAgain = p.results + 40;
+  script << "at frame " << p.playAgain << " touch 620,560  # Play again\n";
+  p.script = script.str();
+  return p;
+}
 
+// The plan rests on this deal: card 0 completes a line at the 7th number,
+// card 1 none before the round ends, and the bots' first line comes later.
+// A bot claims when the number after the completing one has been called, at
+// the time of the next call, which it takes instead: its claim is the
+// round's second bingo and ends it.
+void expectThePlannedDeal(const Plan& p) {
+  ASSERT_EQ(p.line, 7);
+  ASSERT_GT(lineAfter(p.deal.cards[1], p.deal.calls), p.botLine + 1);
+  ASSERT_GE(p.botLine, p.line + 3);
+  ASSERT_GT(p.taps, 5);
+}
+
+// A run's files in the test output: "round_" + the run's tag + name.
+std::string fileOf(const std::string& tag, const std::string& name) {
+  return testOutputDir() + "/round_" + tag + name;
+}
+
+// One run of the plan and what its world says after it.
+struct Played {
+  testsupport::HostRunResult host;
+  int called = 0;
+  std::string callFailures;
+  std::string worldLog;
+  Json::Value state;  // the game server's state
+  roundrun::Player player;
+  Json::Value ledger;  // the player's {"coins", "xp", "energy", "entries"}
+  Json::Value data;    // the player's record as the backend answers it
+};
+
+// Plays the plan against a world of its own (own ports and database), so runs
+// go side by side with each other and with other tests.
+Played playTheRound(const Plan& plan, const std::string& tag, bool windowed) {
   testsupport::LocalWorld world;
   Json::Value timing;
   timing["dealDelayMs"] = kDealDelayMs;
@@ -213,119 +171,218 @@ TEST(RoundRun, AWholeRoundByTouchesFromCardSelectionBackToCardSelection) {
 
   testsupport::HostRunOptions o;
   o.program = QND_DESKTOP_HOST;
-  o.script = script.str();
+  o.script = plan.script;
+  o.windowed = windowed;
   o.timeoutMs = 240000;
   o.args = {"--backend",     world.baseUrl(),
             "--game-server", "127.0.0.1:" + std::to_string(world.gamePort()),
-            "--frames",      std::to_string(playAgain + 300)};
-  for (const auto& [frame, name] : std::vector<std::pair<long long, std::string>>{
-           {landed, "landed"}, {board, "leaderboard"}, {results, "results"}}) {
+            "--frames",      std::to_string(plan.playAgain + 300)};
+  auto shotAt = [&](long long frame, const std::string& path) {
     o.args.push_back("--screenshot-at");
-    o.args.push_back(std::to_string(frame) + ":" + shot(name));
-  }
-  for (long long f : banners) {
-    o.args.push_back("--screenshot-at");
-    o.args.push_back(std::to_string(f) + ":" + shot("banner_" + std::to_string(f - roundEnd)));
-  }
+    o.args.push_back(std::to_string(frame) + ":" + path);
+  };
+  shotAt(plan.landed, fileOf(tag, "landed.png"));
+  shotAt(plan.board, fileOf(tag, "leaderboard.png"));
+  shotAt(plan.results, fileOf(tag, "results.png"));
+  for (long long f : plan.banners)
+    shotAt(f, fileOf(tag, "banner_" + std::to_string(f - plan.roundEnd) + ".png"));
   // The calls: a shot of each call's frame tells when the host is there.
   testsupport::TempDir ticks;
-  std::map<long long, int> calls;
-  for (int k = 1; k <= lastNumber + 1; ++k) {
-    calls[callFrame(k)] = k;
-    o.args.push_back("--screenshot-at");
-    o.args.push_back(std::to_string(callFrame(k)) + ":" + ticks.file("call" + std::to_string(k) + ".png"));
+  roundrun::CallsOnFrames calls{&world, {}, 0, ""};
+  for (int k = 1; k <= plan.lastNumber + 1; ++k) {
+    calls.frames[callFrame(k)] = k;
+    shotAt(callFrame(k), ticks.file("call" + std::to_string(k) + ".png"));
   }
-  int called = 0;
-  std::string callFailure;
-  o.onLine = [&](const std::string& out) {
-    const std::size_t at = out.find("desktop: frame ");
-    if (at == std::string::npos || out.find(" written to ") == std::string::npos) return true;
-    const auto it = calls.find(std::atoll(out.c_str() + at + 15));
-    if (it == calls.end()) return true;
-    try {
-      Json::Value body;
-      body["room"] = roomOfThePlayer(world);
-      world.control("POST", "/control/game/call", body);
-      ++called;
-    } catch (const std::exception& e) {
-      callFailure += "call " + std::to_string(it->second) + ": " + e.what() + "\n";
-    }
-    return true;
-  };
-  const testsupport::HostRunResult run = testsupport::runHost(o);
+  o.onLine = std::ref(calls);
+
+  Played r;
+  r.host = testsupport::runHost(o);
+  r.called = calls.called;
+  r.callFailures = calls.failures;
   // The script and the whole output beside the screenshots, for a failure's reader.
-  testsupport::writeFile(testOutputDir() + "/round_script.txt", o.script);
-  testsupport::writeFile(testOutputDir() + "/round_host.log", run.output);
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(callFailure, "");
-  EXPECT_EQ(called, lastNumber + 1);
-  const std::string worldLog = world.log();
-  testsupport::writeFile(testOutputDir() + "/round_world.log", worldLog);
+  testsupport::writeFile(fileOf(tag, "script.txt"), o.script);
+  testsupport::writeFile(fileOf(tag, "host.log"), r.host.output);
+  r.worldLog = world.log();
+  testsupport::writeFile(fileOf(tag, "world.log"), r.worldLog);
+  r.state = world.control("GET", "/control/game/state");
+  r.player = roundrun::theOnePlayer(world);
+  if (!r.player.id.empty()) {
+    r.ledger = world.ledger(r.player.id);
+    r.data = world.records(r.player.id)["data"];
+  }
+  return r;
+}
+
+// Everything the run must show: the deal and claim as planned, every tap a
+// daub, the records in agreement, and the shots' probe pixels.
+void expectTheWholeRound(const Plan& plan, const Played& r, const std::string& tag) {
+  ASSERT_EQ(r.host.status, 0) << r.host.output;
+  EXPECT_EQ(r.callFailures, "");
+  EXPECT_EQ(r.called, plan.lastNumber + 1);
 
   // The deal and the round as planned.
-  const Json::Value state = world.control("GET", "/control/game/state");
-  EXPECT_TRUE(run.contains("CARDSELECTRESPONSE result OK")) << run.output;
-  EXPECT_EQ(run.count("GamePlayScreen::OnRoundCompleted"), 1);
+  EXPECT_TRUE(r.host.contains("CARDSELECTRESPONSE result OK")) << r.host.output;
+  EXPECT_EQ(r.host.count("GamePlayScreen::OnRoundCompleted"), 1);
   // One verification of the player's one claim, accepted, first of two.
-  const Player player = theOnePlayer(world);
-  ASSERT_FALSE(player.id.empty()) << world.control("GET", "/control/ledger").toStyledString();
+  ASSERT_FALSE(r.player.id.empty()) << r.worldLog;
   int playerClaims = 0, accepted = 0;
-  for (const Json::Value& c : state["claims"]) {
-    if (c["player"].asString() != player.id) continue;
+  for (const Json::Value& c : r.state["claims"]) {
+    if (c["player"].asString() != r.player.id) continue;
     ++playerClaims;
     accepted += c["accepted"].asBool() ? 1 : 0;
     EXPECT_EQ(c["card"].asInt(), 0);
   }
-  EXPECT_EQ(playerClaims, 1) << state.toStyledString();
-  EXPECT_EQ(accepted, 1) << state.toStyledString();
+  EXPECT_EQ(playerClaims, 1) << r.state.toStyledString();
+  EXPECT_EQ(accepted, 1) << r.state.toStyledString();
   testsupport::HostRunResult worldRun;
-  worldRun.output = worldLog;
-  EXPECT_EQ(worldRun.count(player.id + ": VERIFY_BINGO"), 1) << worldLog;
+  worldRun.output = r.worldLog;
+  EXPECT_EQ(worldRun.count(r.player.id + ": VERIFY_BINGO"), 1) << r.worldLog;
 
   // Every tap daubed: the daubs the client reports are the numbers tapped.
-  EXPECT_EQ(run.count("Box: daubed ") - run.count(" silently"), taps);
+  EXPECT_EQ(r.host.count("Box: daubed ") - r.host.count(" silently"), plan.taps);
 
   // Results, rewards and the way back to a new card selection.
-  EXPECT_TRUE(run.contains("RoundCompleteView: leaving with")) << run.output;
-  EXPECT_EQ(run.count("cardselection bg path"), 2) << run.output;
+  EXPECT_TRUE(r.host.contains("RoundCompleteView: leaving with")) << r.host.output;
+  EXPECT_EQ(r.host.count("cardselection bg path"), 2) << r.host.output;
 
-  // The ledger, the backend's record and the game's record agree.
-  const std::vector<std::string> left = run.after("RoundCompleteView: leaving with ");
-  ASSERT_EQ(left.size(), 1u) << run.output;
+  // The game's record as the results leave it is the ledger up to the
+  // results' credit (the round's one player update); after it the ledger
+  // holds only the first bingo's achievement, which the new card selection
+  // pays (its popup shows the achievement's icon).
+  const std::vector<std::string> left = r.host.after("RoundCompleteView: leaving with ");
+  ASSERT_EQ(left.size(), 1u) << r.host.output;
   long long coins = -1, xp = -1, energy = -1;
   ASSERT_EQ(std::sscanf(left[0].c_str(), "coins %lld xp %lld energy %lld", &coins, &xp, &energy), 3)
       << left[0];
-  EXPECT_EQ(player.balance["coins"].asInt64(), coins);
-  EXPECT_EQ(player.balance["xp"].asInt64(), xp);
-  EXPECT_EQ(player.balance["energy"].asInt64(), energy);
   EXPECT_GT(xp, 0);
-  const Json::Value data = world.records(player.id)["data"];
-  EXPECT_EQ(numberOf(data["coins"]), coins) << data.toStyledString();
-  EXPECT_EQ(numberOf(data["xp"]), xp) << data.toStyledString();
-  EXPECT_EQ(numberOf(data["energy"]), energy) << data.toStyledString();
+  const Json::Value& entries = r.ledger["entries"];
+  Json::ArrayIndex results = entries.size();
+  for (Json::ArrayIndex i = 0; i < entries.size(); ++i)
+    if (entries[i]["source"].asString() == "game:UPDATE_PLAYERDATA") {
+      EXPECT_EQ(results, entries.size()) << "a second player update\n" << r.ledger.toStyledString();
+      results = i;
+    }
+  ASSERT_LT(results, entries.size()) << r.ledger.toStyledString();
+  long long ledgerCoins = 0, ledgerXp = 0, ledgerEnergy = 0;
+  for (Json::ArrayIndex i = 0; i <= results; ++i) {
+    ledgerCoins += entries[i]["coins"].asInt64();
+    ledgerXp += entries[i]["xp"].asInt64();
+    ledgerEnergy += entries[i]["energy"].asInt64();
+  }
+  EXPECT_EQ(ledgerCoins, coins) << r.ledger.toStyledString();
+  EXPECT_EQ(ledgerXp, xp) << r.ledger.toStyledString();
+  EXPECT_EQ(ledgerEnergy, energy) << r.ledger.toStyledString();
+  ASSERT_EQ(entries.size(), results + 2) << r.ledger.toStyledString();
+  EXPECT_EQ(entries[results + 1]["source"].asString(), "game:ACOINS");
+  EXPECT_EQ(entries[results + 1]["coins"].asInt64(), kFirstBingoCoins);
+  EXPECT_TRUE(r.host.contains("achievementIcons/a_1")) << r.host.output;
+  EXPECT_EQ(r.ledger["coins"].asInt64(), coins + kFirstBingoCoins);
+  EXPECT_EQ(r.ledger["xp"].asInt64(), xp);
+  EXPECT_EQ(r.ledger["energy"].asInt64(), energy);
+  EXPECT_EQ(numberOf(r.data["coins"]), coins + kFirstBingoCoins) << r.data.toStyledString();
+  EXPECT_EQ(numberOf(r.data["xp"]), xp) << r.data.toStyledString();
+  EXPECT_EQ(numberOf(r.data["energy"]), energy) << r.data.toStyledString();
 
   // The first number (35) daubed on card 0 and marked on the chart, the
-  // latest landed ball at the strip's head.
-  expectImageProbes(shot("landed"),
-                    {{"daub mark of card 0's 35", 420, 216, 253, 37, 38},
-                     {"chart's dot of 35", 96, 409, 229, 57, 53},
-                     {"the strip's newest ball", 302, 56, 255, 255, 255},
-                     {"ranking toggle", 124, 600, 236, 182, 43}},
+  // latest landed ball at the strip's head; the chart's toggle, both BINGO
+  // buttons and the HUD's chat button clear of the HUD's bar below them.
+  expectImageProbes(fileOf(tag, "landed.png"),
+                    {{"daub mark of card 0's 35", 420, 172, 253, 37, 38},
+                     {"chart's dot of 35", 96, 325, 229, 57, 53},
+                     {"the strip's newest ball", 302, 26, 255, 255, 255},
+                     {"ranking toggle", 60, 524, 236, 182, 43},
+                     {"card 0's BINGO button", 330, 512, 232, 81, 43},
+                     {"card 1's BINGO button", 680, 512, 232, 81, 43},
+                     {"the HUD's bar", 480, 636, 22, 11, 62},
+                     {"the HUD's chat button", 896, 596, 255, 208, 32}},
                     960, 640);
-  expectImageProbes(shot("leaderboard"), {{"the player's ranked row", 40, 330, 211, 220, 225},
-                                          {"first place's holder", 196, 340, 226, 171, 48},
-                                          {"chart toggle", 124, 600, 67, 181, 243},
-                                          {"card 0's bingo result", 400, 330, 33, 100, 37},
-                                          {"card 0's spent BINGO button", 340, 556, 116, 40, 21}});
+  expectImageProbes(fileOf(tag, "leaderboard.png"), {{"the player's ranked row", 40, 246, 211, 220, 225},
+                                                     {"first place's holder", 196, 256, 226, 171, 48},
+                                                     {"chart toggle", 60, 524, 67, 181, 243},
+                                                     {"card 0's bingo result", 400, 286, 33, 100, 37},
+                                                     {"card 0's spent BINGO button", 340, 512, 116, 40, 21}});
   int bannerShots = 0;
-  for (long long f : banners)
-    bannerShots += probesHold(shot("banner_" + std::to_string(f - roundEnd)),
-                              {{"first-place banner", 480, 400, 231, 166, 42},
+  for (long long f : plan.banners) {
+    const std::string shot = fileOf(tag, "banner_" + std::to_string(f - plan.roundEnd) + ".png");
+    testing::TestPartResultArray misses;  // a shot that misses a probe is not reported
+    {
+      testing::ScopedFakeTestPartResultReporter quiet(
+          testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &misses);
+      expectImageProbes(shot, {{"first-place banner", 480, 400, 231, 166, 42},
                                {"first-place banner's top", 200, 220, 251, 201, 91}});
+    }
+    bannerShots += misses.size() == 0 ? 1 : 0;
+  }
   EXPECT_GE(bannerShots, 1) << "no shot after the round's end shows the first-place banner";
-  expectImageProbes(shot("results"), {{"results panel", 480, 300, 32, 88, 181},
-                                      {"Close", 340, 560, 217, 54, 62},
-                                      {"Play again", 520, 540, 80, 195, 80}});
+  expectImageProbes(fileOf(tag, "results.png"), {{"results panel", 480, 300, 32, 88, 181},
+                                                 {"Close", 340, 560, 217, 54, 62},
+                                                 {"Play again", 520, 540, 80, 195, 80}});
+}
+
+TEST(RoundRun, AWholeRoundByTouchesFromCardSelectionBackToCardSelection) {
+  const Plan plan = planOf(kSeed);
+  ASSERT_NO_FATAL_FAILURE(expectThePlannedDeal(plan));
+  const Played run = playTheRound(plan, "", false);
+  expectTheWholeRound(plan, run, "");
+}
+
+// Expects the PNGs at a and b to hold the same pixels (within 8 on each
+// channel) inside the window rectangle [x0, x1) x [y0, y1).
+void expectSameRegion(const std::string& a, const std::string& b, const char* what, int x0, int y0, int x1,
+                      int y1) {
+  engine::Image one, two;
+  std::string error;
+  ASSERT_TRUE(engine::loadPNG(a, one, &error)) << a << ": " << error;
+  ASSERT_TRUE(engine::loadPNG(b, two, &error)) << b << ": " << error;
+  ASSERT_EQ(one.width, two.width);
+  ASSERT_EQ(one.height, two.height);
+  ASSERT_LE(x1, one.width);
+  ASSERT_LE(y1, one.height);
+  int different = 0;
+  std::string first;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * one.width + x) * 4;
+      bool off = false;
+      for (int c = 0; c < 3; ++c) off = off || std::abs(one.rgba[at + c] - two.rgba[at + c]) > 8;
+      if (off && different++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+  EXPECT_EQ(different, 0) << what << " in " << a << " and " << b << ": the first at " << first;
+}
+
+// The whole round in an SDL2 window (on an X server of the run's own) beside
+// a headless twin, each against a world of its own: both pass the whole
+// round's checks and probes, and the window draws the twin's chart, ranking
+// list and HUD counters and meter. The rest of the frames are not compared: the host
+// seeds lrand48 from the clock, so the golden and treasure cells, the wheel's
+// numbers and the power-up offered differ from run to run.
+TEST(RoundRun, TheWholeRoundInAWindowDrawsTheFramesOfTheHeadlessRun) {
+  const Plan plan = planOf(kSeed);
+  ASSERT_NO_FATAL_FAILURE(expectThePlannedDeal(plan));
+  Played headless, window;
+  std::thread other([&] { headless = playTheRound(plan, "headless_", false); });
+  window = playTheRound(plan, "window_", true);
+  other.join();
+  if (!window.host.skipped.empty()) GTEST_SKIP() << window.host.skipped;
+  EXPECT_TRUE(headless.host.contains("desktop: headless view of 960 x 640 pixels")) << headless.host.output;
+  EXPECT_TRUE(window.host.contains("desktop: window view of 960 x 640 pixels")) << window.host.output;
+  {
+    SCOPED_TRACE("headless twin");
+    expectTheWholeRound(plan, headless, "headless_");
+  }
+  {
+    SCOPED_TRACE("window");
+    expectTheWholeRound(plan, window, "window_");
+  }
+  // Window pixels: the left column below the wheel (chart or ranking list and
+  // their toggle) and the HUD's bar from its counters to the power-up button;
+  // not the bingos-left box, whose blinking frame depends on the frame at
+  // which the round screen came up.
+  for (const char* shot : {"landed.png", "leaderboard.png"}) {
+    const std::string a = fileOf("headless_", shot), b = fileOf("window_", shot);
+    expectSameRegion(a, b, "the chart or ranking list", 0, 216, 240, 547);
+    expectSameRegion(a, b, "the HUD's counters and meter", 164, 556, 770, 640);
+  }
 }
 
 }  // namespace

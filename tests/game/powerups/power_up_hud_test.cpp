@@ -6,6 +6,7 @@
 // screen manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -186,6 +187,69 @@ TEST_F(PowerUpHud, IsLaidOutFromTheRoomBundleWithEveryButtonDisabled) {
   ASSERT_NE(hud_->GetYourCardsLabel(), nullptr);
   EXPECT_EQ(hud_->GetYourCardsLabel()->GetText(), "2");
   EXPECT_FALSE(hud_->IsMaskShown());
+}
+
+// What the player taps on the round screen (cells, BINGO buttons, the chart
+// and ranking toggles, the scroll button of three cards) lies clear of the
+// HUD's bar in every sample room, and the mask of a player without power-ups
+// leaves the chat button open.
+TEST_F(PowerUpHud, EveryRoomsRoundScreenKeepsWhatThePlayerTapsClearOfTheHud) {
+  struct Rect {
+    float left, bottom, right, top;
+    bool overlaps(const Rect& o) const {
+      return left < o.right && o.left < right && bottom < o.top && o.bottom < top;
+    }
+  };
+  auto rectOf = [](const quandor::QNDBasicObject* o) {
+    const float w = o->GetDrawRectWidth() / 2, h = o->GetDrawRectHeight() / 2;
+    return Rect{o->GetCenterX() - w, o->GetCenterY() - h, o->GetCenterX() + w, o->GetCenterY() + h};
+  };
+  const fs::path machines = fs::path(docs_.path()) / "Assets" / "BingoMachines";
+  const struct Room {
+    const char* bundle;
+    const char* prefix;
+  } rooms[] = {{"lighthouse_v1", "R2_"},
+               {"harbour_v1", "R1_"},
+               {"captainsclub_v1", "R3_"},
+               {"islands_v1", "R5_"},
+               {"glacier_v1", "R6_"}};
+  own({1, 0, 0, 0, 0, 0, 0, 0});
+  for (const Room& room : rooms) {
+    SCOPED_TRACE(room.bundle);
+    fs::copy(fs::path(QND_ROOM_BUNDLES) / room.bundle, machines,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    gvb::GameUtil::GetInstance()->setRoomPrefix(room.prefix);
+    gvb::GamePlayScreen* screen = startRound(3);
+    ASSERT_NE(hud_, nullptr);
+    const quandor::QNDBasicObject* bar = hud_->GetLayoutObjectByName("GamePlayStatus");
+    const quandor::QNDBasicObject* mask = hud_->GetLayoutObjectByName("Mask");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(mask, nullptr);
+    ASSERT_NE(hud_->GetChatButton(), nullptr);
+    EXPECT_FALSE(rectOf(hud_->GetChatButton()).overlaps(rectOf(mask)));
+    std::vector<const quandor::QNDBasicObject*> hudButtons{hud_->GetChatButton()};
+    for (int i = 0; i < PowerUpMeter::kCount; ++i) hudButtons.push_back(hud_->GetPowerUpButton(i));
+    int checked = 0;
+    for (engine::Object* o : *screen->GetInteractiveList()) {
+      auto* b = dynamic_cast<gvb::Button*>(o);
+      if (!b || std::find(hudButtons.begin(), hudButtons.end(), b) != hudButtons.end()) continue;
+      if (!b->IsVisible() || b->GetCenterY() < 0) continue;  // hidden, or in the second row below
+      ++checked;
+      EXPECT_FALSE(rectOf(b).overlaps(rectOf(bar)))
+          << b->GetObjectName() << " at " << b->GetCenterX() << "," << b->GetCenterY();
+    }
+    // 2 cards of the first row x (25 cells + BINGO), the chart's toggle, the scroll button.
+    EXPECT_GE(checked, 2 * 26 + 2);
+    // With a power-up offered, its button's widened touch area stops short of
+    // the BINGO button above it: a tap at that button's centre claims.
+    daub(3);
+    ASSERT_EQ(hud_->GetRules().GetSelected(), PowerUpMeter::kSingleDaub);
+    gvb::Button* bingo = screen->GetCard(1)->GetBingoButton();
+    ASSERT_NE(bingo, nullptr);
+    screentest::tapDesign(bingo->GetCenterX(), bingo->GetCenterY());
+    EXPECT_TRUE(screen->GetCard(1)->GetBingoHitStatus());
+    EXPECT_EQ(hud_->GetRules().GetSelected(), PowerUpMeter::kSingleDaub) << "the offer is still there";
+  }
 }
 
 // Daubs to a full meter and the effect of each, by the charge running.

@@ -128,4 +128,25 @@ bool decodeBase64(std::string_view text, std::string& out, Base64Mode mode) {
   return true;
 }
 
+void appendPercentEncoded(std::string& out, std::string_view text) {
+  static const char* hex = "0123456789ABCDEF";
+  for (unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 15]);
+    }
+  }
+}
+
+std::string percentEncode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  appendPercentEncoded(out, text);
+  return out;
+}
+
 }  // namespace engine

@@ -19,6 +19,12 @@ void appendJsonEscaped(std::string& out, std::string_view text, JsonHex hex = Js
 // text as a JSON string literal: the escaped body between double quotes.
 std::string quoteJson(std::string_view text, JsonHex hex = JsonHex::Upper);
 
+// Appends text percent-encoded: every byte but A-Z a-z 0-9 - . _ ~ as "%XX"
+// (upper-case hex), so the result is safe as a URL query or form value.
+// Pure; any thread.
+void appendPercentEncoded(std::string& out, std::string_view text);
+std::string percentEncode(std::string_view text);
+
 // Standard base64: the alphabet A-Z a-z 0-9 + / with "=" padding.
 // The base64 text of bytes, padded to a multiple of four, without line breaks.
 std::string encodeBase64(std::string_view bytes);

@@ -7,6 +7,7 @@
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/String.h"
+#include "engine/TextCodec.h"
 #include "framework/QNDHTTPClient.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDString.h"
@@ -91,21 +92,7 @@ bool parseWhole(const std::string& text, long* value) {
   return true;
 }
 
-std::string formEncoded(const std::string& text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 15]);
-    }
-  }
-  return out;
-}
+std::string formEncoded(const std::string& text) { return engine::percentEncode(text); }
 
 const char* const kCounterKeys[] = {"_coinSourceCount",    "_coinSinkCount",        "_coinSourceAmount",
                                     "_coinSinkAmount",     "_secondarySourceCount", "_secondarySourceAmount",
@@ -324,7 +311,8 @@ void ZPAdvanceAnalyticsManager::ReadFromLocalStorage() {
   // shared storage last held for another user.
   if (!stored) {
     storage->setEventArray(engine::Array::create());
-    storage->coinSourceCount = storage->coinSinkCount = storage->coinSourceAmount = storage->coinSinkAmount = 0;
+    storage->coinSourceCount = storage->coinSinkCount = storage->coinSourceAmount = storage->coinSinkAmount =
+        0;
     storage->secondarySourceCount = storage->secondarySourceAmount = 0;
     storage->secondarySinkCount = storage->secondarySinkAmount = 0;
   } else {

@@ -12,6 +12,7 @@
 #include "engine/Dictionary.h"
 #include "engine/Log.h"
 #include "engine/String.h"
+#include "engine/TextCodec.h"
 #include "framework/QNDFileSaverAdapter.h"
 #include "framework/QNDHTTPClient.h"
 #include "framework/QNDNotificationCenter.h"
@@ -48,22 +49,7 @@ std::string unescaped(const std::string& body) {
   return ZPDynamoDBParser::UnescapeJSONString(body, &text) ? text : body;
 }
 
-std::string formEncoded(const std::string& text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() * 3);
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 15]);
-    }
-  }
-  return out;
-}
+std::string formEncoded(const std::string& text) { return engine::percentEncode(text); }
 
 // Ids unique across processes: a random prefix per process (made anew in a
 // forked child, which would otherwise repeat its parent's ids) and a counter.

@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/String.h"
+#include "engine/TextCodec.h"
 #include "framework/QNDErrorReporter.h"
 #include "framework/QNDFileSaverAdapter.h"
 #include "framework/QNDJSONParser.h"
@@ -85,21 +86,11 @@ void ZPInhouseErrorQueueObject::CallToServer(const std::string& address, const s
 std::string ZPInhouseErrorQueueObject::GetAsURLParam(engine::Dictionary* params) {
   std::string out;
   if (!params) return out;
-  static const char* hex = "0123456789ABCDEF";
   for (const auto& [key, value] : *params) {
     if (!out.empty()) out.push_back('&');
     out += key;
     out.push_back('=');
-    for (unsigned char c : textOf(value)) {
-      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-          c == '.' || c == '_' || c == '~') {
-        out.push_back(static_cast<char>(c));
-      } else {
-        out.push_back('%');
-        out.push_back(hex[c >> 4]);
-        out.push_back(hex[c & 15]);
-      }
-    }
+    engine::appendPercentEncoded(out, textOf(value));
   }
   return out;
 }

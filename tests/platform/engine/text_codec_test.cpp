@@ -1,9 +1,11 @@
-// The JSON text escaper: a golden table of awkward inputs, in both hex cases.
+// The JSON text escaper: a golden table of awkward inputs, in both hex cases;
+// the percent-encoder of query and form values.
 #include "engine/TextCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -41,6 +43,23 @@ TEST(TextCodec, EscapesExactlyQuotesBackslashesAndControlBytes) {
     EXPECT_EQ(lower, c.lower);
     EXPECT_EQ(engine::quoteJson(c.in), "\"" + c.upper + "\"");
     EXPECT_EQ(engine::quoteJson(c.in, JsonHex::Lower), "\"" + c.lower + "\"");
+  }
+}
+
+TEST(TextCodec, PercentEncodesEveryByteButTheUnreservedOnes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"AZaz09-._~", "AZaz09-._~"},
+      {"a b&c=d+e", "a%20b%26c%3Dd%2Be"},
+      {"100%|\"x\"\r\n", "100%25%7C%22x%22%0D%0A"},
+      {std::string("\0\xff", 2), "%00%FF"},
+      {"caf\xC3\xA9", "caf%C3%A9"},  // UTF-8 byte by byte
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(engine::percentEncode(in), out) << in;
+    std::string appended = "k=";
+    engine::appendPercentEncoded(appended, in);
+    EXPECT_EQ(appended, "k=" + out);
   }
 }
 

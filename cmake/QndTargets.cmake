@@ -67,6 +67,13 @@ function(qnd_tests dir label)
       string(REPLACE " " ";" extra "${extra}")
       list(APPEND labels ${extra})
     endif()
+    # "// test-processors: N": the test takes N of ctest's parallel slots (the
+    # desktop host runs: a host, its software renderer's threads and a world).
+    set(processors 1)
+    file(STRINGS ${t} cpus REGEX "^// test-processors:")
+    if(cpus)
+      string(REGEX REPLACE "^// test-processors:[ ]*" "" processors "${cpus}")
+    endif()
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
@@ -75,7 +82,7 @@ function(qnd_tests dir label)
     # labels, several variables), so they are set by a script that ctest reads
     # after the discovered tests.
     set(props ${CMAKE_CURRENT_BINARY_DIR}/${exe}_properties.cmake)
-    file(WRITE ${props} "set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"QND_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;QND_SOURCE_DIR=${CMAKE_SOURCE_DIR};QND_BINARY_DIR=${CMAKE_BINARY_DIR}\")\n")
+    file(WRITE ${props} "set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\" PROCESSORS ${processors} ENVIRONMENT \"QND_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;QND_SOURCE_DIR=${CMAKE_SOURCE_DIR};QND_BINARY_DIR=${CMAKE_BINARY_DIR}\")\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
   endforeach()
 endfunction()

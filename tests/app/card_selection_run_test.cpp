@@ -1,4 +1,5 @@
 // test-labels: gl net
+// test-processors: 3
 // From the room carousel to the waiting room against the local world with
 // bots, by touches alone: the first start's login bonus view closed, the
 // first room tapped (its bundle downloads) and tapped again, two cards chosen

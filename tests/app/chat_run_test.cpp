@@ -1,4 +1,5 @@
 // test-labels: gl net
+// test-processors: 5
 // Two desktop hosts, each a guest with its own documents folder, in one room
 // of the local world's game server, chat over the round by touches and typed
 // text alone: both buy cards, wait out one countdown and reach the round
@@ -30,8 +31,8 @@ using testsupport::testOutputDir;
 
 // Probe pixels of the chat lines (window pixels, top row 0): in the first
 // letter of the newest line, under the input bar ("Guest_70001 : ..."), and of
-// the line below it ("zp00000001 : ...").
-constexpr int kNewestX = 6, kNewestY = 169, kOlderX = 37, kOlderY = 229;
+// the line below it ("Guest_00000001 : ...").
+constexpr int kNewestX = 6, kNewestY = 169, kOlderX = 6, kOlderY = 229;
 constexpr int kWindowHeight = 640;
 
 std::string shot(const std::string& name) { return testOutputDir() + "/chat_" + name + ".png"; }
@@ -87,9 +88,8 @@ std::string chatAt(int frame, std::pair<int, int> button, const std::string& tex
          " touch 812,68  # Send\n";
 }
 
-// A documents folder whose settings already hold the publisher id of a guest
-// of the "ZP_" form, issued for this folder's device: the start uses it as it
-// is (the local world's own guests are "zp" and digits).
+// A documents folder whose settings already hold the publisher id of a guest,
+// issued for this folder's device: the start uses it as it is.
 void seedGuest(const testsupport::TempDir& docs, const std::string& id) {
   ASSERT_TRUE(testsupport::writeFile(docs.file("desktop-device-id"), "desktop-chat-guest"));
   ASSERT_TRUE(testsupport::writeFile(
@@ -179,13 +179,14 @@ TEST(ChatRun, TwoGuestsInOneRoundSeeEachOthersLinesWholeAndNotTheirOwnEcho) {
 
   const auto [idA, nameA] = ownChat(a);
   const auto [idB, nameB] = ownChat(b);
-  ASSERT_FALSE(idA.empty()) << a.output;
+  ASSERT_EQ(idA.rfind("ZP_", 0), 0u) << "the local world's guest: " << a.output;
+  const std::string shownA = "Guest" + idA.substr(2);  // every "ZP" of the id replaced
   ASSERT_EQ(idB, "ZP_70001") << b.output;
   EXPECT_EQ(nameB, "Guest_70001") << "the session sends a guest under its rewritten id";
 
   // Each saw the other's line, whole, under the name the server made from the
-  // sender's login: the "ZP" guest's rewritten, the other's its login.
-  EXPECT_TRUE(b.contains(" id " + idA + " , name " + idA + " \n " + fromA + " ")) << b.output;
+  // sender's login, a guest's rewritten.
+  EXPECT_TRUE(b.contains(" id " + idA + " , name " + shownA + " \n " + fromA + " ")) << b.output;
   EXPECT_TRUE(a.contains(" id ZP_70001 , name Guest_70001 \n " + fromB + " ")) << a.output;
   EXPECT_EQ(a.count("ChatPopupScreen: a line from Guest_70001"), 1) << "A's popup was open";
   EXPECT_EQ(b.count("ChatPopupScreen: a line from"), 0) << "A's line reached B before B's popup";

@@ -1,4 +1,5 @@
 // test-labels: gl net
+// test-processors: 3
 // The lobby as the desktop host runs it against the local world: from the
 // guest login over the loading road to the room carousel, under the first
 // start's daily login bonus view; swipes move the centred tile and back, a tap

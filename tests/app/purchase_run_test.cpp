@@ -1,4 +1,5 @@
 // test-labels: gl net
+// test-processors: 3
 // A real-money coin pack bought in the desktop host against the local world:
 // the script's store lines and "buy" parsed; guest login, the room carousel,
 // the pack bought through the store stand-in and the backend's validator with

@@ -1,4 +1,5 @@
 // test-labels: gl net
+// test-processors: 3
 // A quest completed by a round's tags, against the local world with bots: the
 // guest enters the first room and buys two cards; once the round screen is
 // up, the game server ranks the player first (a RANK_LIST naming the player,

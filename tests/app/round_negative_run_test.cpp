@@ -1,4 +1,5 @@
 // test-labels: gl net
+// test-processors: 3
 // Rounds that go wrong, played by touches on the desktop host against the
 // local world with bots: a BINGO on a card without a line, the game server
 // dropping the player's socket mid-round, a second round end while the

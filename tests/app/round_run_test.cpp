@@ -1,4 +1,5 @@
 // test-labels: gl net
+// test-processors: 3
 // A whole round by touches on the desktop host against the local world with
 // three bots: the first room entered, two cards bought (their energy taken in
 // the ledger), the waiting room's countdown, the round screen with the

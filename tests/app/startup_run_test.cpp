@@ -1,4 +1,5 @@
 // test-labels: gl net
+// test-processors: 3
 // The start-up against the local world, as the desktop host runs it: the two
 // logos, the login choice (play as guest), the loading screen and its bar up
 // to the end of the loading road, checked by probe pixels, the bar's values

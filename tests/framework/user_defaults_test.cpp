@@ -357,21 +357,21 @@ TEST_F(UserDefaults, UseBeforeTheDocumentsFolderIsKnownReadsTheFileLater) {
   };
   const std::vector<Case> cases = {
       {"only reads", [](QNDUserDefaults* s) { EXPECT_EQ(s->getString("ZP_ID_KEY"), ""); },
-       "{\"ZP_ID_KEY\":\"zp00000001\",\"keep\":\"1\",\"gone\":\"x\"}"},
+       "{\"ZP_ID_KEY\":\"ZP_00000001\",\"keep\":\"1\",\"gone\":\"x\"}"},
       {"sets and a synchronize that cannot write",
        [](QNDUserDefaults* s) {
          s->setString("2", "keep");
          s->setBool(true, "new");
          EXPECT_FALSE(s->synchronize());
        },
-       "{\"ZP_ID_KEY\":\"zp00000001\",\"gone\":\"x\",\"keep\":\"2\",\"new\":true}"},
+       "{\"ZP_ID_KEY\":\"ZP_00000001\",\"gone\":\"x\",\"keep\":\"2\",\"new\":true}"},
       {"a removal, and a key removed then set again",
        [](QNDUserDefaults* s) {
          s->RemoveObjectForKey("gone");
          s->RemoveObjectForKey("keep");
          s->setString("3", "keep");
        },
-       "{\"ZP_ID_KEY\":\"zp00000001\",\"keep\":\"3\"}"},
+       "{\"ZP_ID_KEY\":\"ZP_00000001\",\"keep\":\"3\"}"},
       {"a reset, then a set",
        [](QNDUserDefaults* s) {
          s->resetDefaults();
@@ -382,7 +382,7 @@ TEST_F(UserDefaults, UseBeforeTheDocumentsFolderIsKnownReadsTheFileLater) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     store()->resetDefaults();
-    store()->setString("zp00000001", "ZP_ID_KEY");
+    store()->setString("ZP_00000001", "ZP_ID_KEY");
     store()->setString("1", "keep");
     store()->setString("x", "gone");
     ASSERT_TRUE(store()->synchronize());

@@ -26,7 +26,7 @@ std::string md5Of(const std::string& bytes) {
   return MD5::digestFile(dir.file("body"));
 }
 
-const char* const kRoomParams = R"(["480x320", "android", "1.10", "gvb_zp00000001"])";
+const char* const kRoomParams = R"(["480x320", "android", "1.10", "gvb_ZP_00000001"])";
 
 TEST(AssetStore, ContentTypesHoldTheFilesExtension) {
   struct Case {
@@ -108,7 +108,7 @@ TEST_F(AssetServer, RoomListPassesTheRecordsAsTheyAre) {
   EXPECT_FALSE(result.isMember("note"));
   // Ids and versions travel as texts.
   EXPECT_EQ(world.errorCode("GameData.getBingoMachineConfig",
-                            lwtest::params(R"(["480x320", "android", 1.1, "gvb_zp00000001"])")),
+                            lwtest::params(R"(["480x320", "android", 1.1, "gvb_ZP_00000001"])")),
             -32602);
 }
 

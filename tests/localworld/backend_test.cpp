@@ -25,7 +25,7 @@ std::string gameId(WorldHarness& w, const std::string& device, const std::string
 TEST(LocalWorldIds, PublisherIdsFollowTheDeviceAndTheSocialAccount) {
   WorldHarness w;
   std::string guestA = gameId(w, "device-A", "");
-  EXPECT_TRUE(std::regex_match(guestA, std::regex("zp[0-9]{8}"))) << guestA;
+  EXPECT_TRUE(std::regex_match(guestA, std::regex("ZP_[0-9]{8}"))) << guestA;
   // The same device asks again (changed advertising id): same id.
   EXPECT_EQ(gameId(w, "device-A", "", "v", "a2"), guestA);
   std::string guestB = gameId(w, "device-B", "");
@@ -58,7 +58,7 @@ TEST(LocalWorldParams, WrongParamsAreRefusedAndChangeNothing) {
       {"User.setOffsetData", "[\"p1\", [1, 2]]"},
       {"User.updateOffSetData", "[\"p1\", {}]"},
       {"User.setApnsKey", "[\"p1\", \"android\", \"\"]"},
-      {"Device.syncToFacebook", "[\"zp00000001\", \"gvb_1\", \"not an object\"]"},
+      {"Device.syncToFacebook", "[\"ZP_00000001\", \"gvb_1\", \"not an object\"]"},
       {"User.setRewardPoints", "[\"p1\", \"many\"]"},
       {"GameData.getGameConfig", "[1.2, \"android\", \"p1\"]"},  // "1.2.3" that lost its quotes
       {"GameData.getGameData", "[\"p1\", \"android\", 2.0]"},
@@ -72,7 +72,7 @@ TEST(LocalWorldParams, WrongParamsAreRefusedAndChangeNothing) {
 
 TEST(LocalWorldRecords, ANewPlayerHasAnEmptyRecord) {
   WorldHarness w;
-  Json::Value result = w.ok("User.getData", params("[\"zp00000042\"]"));
+  Json::Value result = w.ok("User.getData", params("[\"ZP_00000042\"]"));
   ASSERT_TRUE(result["data"].isObject());
   EXPECT_TRUE(result["data"].empty());
 }
@@ -222,9 +222,9 @@ TEST(LocalWorldLedger, UpdateOffSetDataSavesFieldsAndOffsetsTogether) {
 
 TEST(LocalWorldDevice, PushKeySocialLinkServerTimeAndRewardPoints) {
   WorldHarness w;
-  EXPECT_TRUE(w.ok("User.setApnsKey", params(R"(["zp00000001", "android", "push-reg-1"])")).isMember("data"));
+  EXPECT_TRUE(w.ok("User.setApnsKey", params(R"(["ZP_00000001", "android", "push-reg-1"])")).isMember("data"));
   EXPECT_TRUE(w.ok("Device.syncToFacebook",
-                   params(R"(["zp00000001", "gvb_1234", {"email":"a@b.c","fbId":"1234","firstName":"Ann",
+                   params(R"(["ZP_00000001", "gvb_1234", {"email":"a@b.c","fbId":"1234","firstName":"Ann",
                               "gender":"female","lastName":"Lee","userName":"ann.lee"}])"))
                   .isMember("data"));
 
@@ -244,13 +244,13 @@ TEST(LocalWorldDevice, PushKeySocialLinkServerTimeAndRewardPoints) {
 
 TEST(LocalWorldGameData, ConfigurationAndEverySheetComeFromTheFixtures) {
   WorldHarness w;
-  Json::Value config = w.ok("GameData.getGameConfig", params(R"(["1.2.3", "android", "zp00000001"])"));
+  Json::Value config = w.ok("GameData.getGameConfig", params(R"(["1.2.3", "android", "ZP_00000001"])"));
   ASSERT_TRUE(config["gameConfig"]["config"].isObject());
   EXPECT_FALSE(config["gameConfig"]["forceUpdate"].asBool());
   EXPECT_FALSE(config["gameConfig"]["config"]["isLeanplumEnabled"].asBool());
 
   Json::Value content =
-      w.ok("GameData.getGameData", params(R"(["zp00000001", "android", "1.2.3"])"))["content"];
+      w.ok("GameData.getGameData", params(R"(["ZP_00000001", "android", "1.2.3"])"))["content"];
   const Json::Value& sheets = w.server().world().fixtures().sheets();
   EXPECT_EQ(toJson(content), toJson(sheets));
   EXPECT_EQ(content.size(), 21u);

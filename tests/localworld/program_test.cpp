@@ -24,13 +24,13 @@ TEST(LocalWorldProgram, StartsServesAndStopsWithItsHelper) {
 
     httplib::Client client("127.0.0.1", world.port());
     auto res = client.Post("/jsonrpc/v1/",
-                           R"({"id":1,"jsonrpc":"2.0","method":"User.setOffsetData","params":["zp00000001",)"
+                           R"({"id":1,"jsonrpc":"2.0","method":"User.setOffsetData","params":["ZP_00000001",)"
                            R"({"coins":{"Value":{"N":"250.000000"}}},null]})"
                            "\n",
                            "application/json-rpc");
     ASSERT_TRUE(res);
     EXPECT_NE(res->body.find("\"result\""), std::string::npos) << res->body;
-    EXPECT_EQ(world.ledger("zp00000001")["coins"].asDouble(), 250.0);
+    EXPECT_EQ(world.ledger("ZP_00000001")["coins"].asDouble(), 250.0);
 
     world.failNext("User.getServerTime", 2);
     for (int i = 0; i < 2; ++i) {
@@ -43,8 +43,8 @@ TEST(LocalWorldProgram, StartsServesAndStopsWithItsHelper) {
     EXPECT_EQ(world.calls()[2]["outcome"].asString(), "fault error");
 
     world.reset();
-    EXPECT_FALSE(world.ledger("zp00000001")["exists"].asBool());
-    EXPECT_NE(world.log().find("User.setOffsetData player=zp00000001 ok"), std::string::npos) << world.log();
+    EXPECT_FALSE(world.ledger("ZP_00000001")["exists"].asBool());
+    EXPECT_NE(world.log().find("User.setOffsetData player=ZP_00000001 ok"), std::string::npos) << world.log();
   }
   // The helper waited for its child: the process is gone.
   EXPECT_EQ(kill(pid, 0), -1);

@@ -125,9 +125,9 @@ TEST(LocalWorldErrorTracker, ReportsAreKeptWholeInOrderOfArrival) {
   WorldHarness w;
   std::string longMessage(20000, 'm');  // longer than the HTTP library's limit for parsed forms
   const std::string bodies[] = {
-      "error_message=Save%20User%20Data%20Failed%20for%20userID%20%3A%20zp00000001&error_tag=Save+User+Data+"
+      "error_message=Save%20User%20Data%20Failed%20for%20userID%20%3A%20ZP_00000001&error_tag=Save+User+Data+"
       "Failed"
-      "&owner_id=data&app_id=1&user_id=zp00000001&version=1.2.3&platform=android",
+      "&owner_id=data&app_id=1&user_id=ZP_00000001&version=1.2.3&platform=android",
       "error_tag=GameData%20Read%20Failed&owner_id=data&error_message=" + longMessage,
   };
   for (const auto& body : bodies) {
@@ -139,7 +139,7 @@ TEST(LocalWorldErrorTracker, ReportsAreKeptWholeInOrderOfArrival) {
   Json::Value reports = w.get("/control/errors")["reports"];
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0]["fields"]["error_message"].asString(),
-            "Save User Data Failed for userID : zp00000001");
+            "Save User Data Failed for userID : ZP_00000001");
   EXPECT_EQ(reports[0]["fields"]["error_tag"].asString(), "Save User Data Failed");
   EXPECT_EQ(toJson(reports[0]["fieldOrder"]),
             R"(["error_message","error_tag","owner_id","app_id","user_id","version","platform"])");
@@ -168,7 +168,7 @@ TEST(LocalWorldLog, EachRequestIsOneLineWithMethodPlayerAndStatusButNoParams) {
   ASSERT_TRUE(log);
   {
     WorldHarness w(QND_LOCALWORLD_FIXTURES, log);
-    w.ok("User.setApnsKey", params(R"(["zp00000001", "android", "secret-push-token"])"));
+    w.ok("User.setApnsKey", params(R"(["ZP_00000001", "android", "secret-push-token"])"));
     w.ok("User.setData", params(R"(["gvb_42", {"firstName": {"Value": {"S": "Private Name"}}}])"));
     w.rpc("No.such", params("[]"));
     w.post("/error_tracker.php", "error_tag=T&error_message=hidden-detail",
@@ -176,7 +176,7 @@ TEST(LocalWorldLog, EachRequestIsOneLineWithMethodPlayerAndStatusButNoParams) {
   }
   std::fclose(log);
   std::string text = testsupport::readFile(logPath);
-  EXPECT_NE(text.find("POST /jsonrpc/v1/ 200 User.setApnsKey player=zp00000001 ok"), std::string::npos)
+  EXPECT_NE(text.find("POST /jsonrpc/v1/ 200 User.setApnsKey player=ZP_00000001 ok"), std::string::npos)
       << text;
   EXPECT_NE(text.find("POST /jsonrpc/v1/ 200 User.setData player=gvb_42 ok"), std::string::npos) << text;
   EXPECT_NE(text.find("No.such unknown method"), std::string::npos) << text;

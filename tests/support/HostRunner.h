@@ -32,7 +32,7 @@ struct HostRunOptions {
   // host is killed there (SIGKILL, as the system kills an application) and
   // the result's killed is set.
   std::function<bool(const std::string& line)> killWhen;
-  int timeoutMs = 120000;
+  int timeoutMs = 240000;
   // False: the host's leak check at exit is off (AddressSanitizer builds);
   // for a run whose exit the leak checker itself cannot stop cleanly.
   bool leakCheck = true;

@@ -57,7 +57,7 @@ std::string Accounts::issue(const DeviceIds& ids) {
   ins.bind(1, ids.deviceId).bind(2, ids.socialId).bind(3, ids.vendorId).bind(4, ids.advertisingId);
   ins.bind(5, unixWholeSecondsNow()).run();
   char buf[32];
-  std::snprintf(buf, sizeof buf, "zp%08lld", static_cast<long long>(db_.lastInsertId()));
+  std::snprintf(buf, sizeof buf, "ZP_%08lld", static_cast<long long>(db_.lastInsertId()));
   Statement name(db_, "UPDATE identities SET publisher_id = ?1 WHERE seq = ?2");
   name.bind(1, std::string(buf)).bind(2, db_.lastInsertId()).run();
   return buf;

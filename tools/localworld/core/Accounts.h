@@ -25,8 +25,8 @@ class Accounts {
 
   // The publisher id for these identifiers: the one already linked to the
   // social id, else the one of the device (its social id is filled in when it
-  // had none), else a new one. Ids are "zp" followed by eight digits, so they
-  // always hold a letter and travel as texts. Identifiers are updated.
+  // had none), else a new one. Ids are "ZP_" followed by eight digits (a
+  // guest's id as the game expects it), so they always travel as texts. Identifiers are updated.
   std::string publisherIdFor(const DeviceIds& ids);
   void savePushKey(const std::string& player, const std::string& platform, const std::string& registration);
   void linkSocial(const std::string& publisherId, const std::string& prefixedId, const Json::Value& profile);

@@ -5,6 +5,7 @@
 // the whole record road against the local world: first and second start, the
 // 8-second rule, counters and the ledger, failing methods.
 #include "FramePump.h"
+#include "RecordStepsSupport.h"
 #include "publisher/userdata/ZPUserDataManager.h"
 
 #include <gtest/gtest.h>
@@ -101,21 +102,7 @@ class ScriptedBackend {
 
 std::string ok(const std::string& result) { return R"({"id":1,"jsonrpc":"2.0","result":)" + result + "}"; }
 
-// One loading step: its start runs the call under test.
-class Step : public engine::Object {
- public:
-  explicit Step(std::function<void()> run) : run_(std::move(run)) {}
-  void start(engine::Object*) {
-    ++starts;
-    run_();
-  }
-  void done(engine::Object*) { ++completions; }
-  void exceeded(engine::Object*) { ++exceededCount; }
-  int starts = 0, completions = 0, exceededCount = 0;
-
- private:
-  std::function<void()> run_;
-};
+using Step = testsupport::LoadingStep;
 
 class Manager : public ::testing::Test {
  protected:
@@ -530,24 +517,7 @@ class LocalWorldRecord : public Manager {
 
   // The loading road's record steps, in order, as one sequence; true when
   // every step completed.
-  bool loadRecord() {
-    std::vector<std::function<void()>> calls = {
-        [] { manager()->GetGameIDFromServer(); }, [] { manager()->GetServerTime(); },
-        [] { zephrin::ZPGameDataManager::GetInstance()->GetGameDataPrivate(); },
-        [] { manager()->GetUserDataFromServer(); }};
-    ZPSequenceController* sequencer = ZPSequenceController::GetInstance();
-    std::vector<Step*> steps;
-    for (auto& call : calls) {
-      steps.push_back(new Step(call));
-      sequencer->AddToSequencer(steps.back(), ENGINE_OBJECT_HANDLER(Step::start),
-                                ENGINE_OBJECT_HANDLER(Step::done), ZPUserDataManager::kBasicLoading);
-    }
-    sequencer->StartZPSequencedProcess(ZPUserDataManager::kBasicLoading);
-    bool done = testsupport::pumpUntil([&] { return steps.back()->completions > 0 && idle(); });
-    sequencer->SuspendSequencer(ZPUserDataManager::kBasicLoading);
-    for (Step* step : steps) step->release();
-    return done;
-  }
+  bool loadRecord() { return testsupport::loadRecordSteps(); }
   // A new start: the settings file read again, the manager's run state gone,
   // a fresh record object.
   void restart() {

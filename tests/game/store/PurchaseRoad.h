@@ -15,6 +15,7 @@
 #include "DesktopStore.h"
 #include "FramePump.h"
 #include "LocalWorld.h"
+#include "RecordStepsSupport.h"
 #include "TestSupport.h"
 #include "TimerTestSupport.h"
 #include "engine/Engine.h"
@@ -63,18 +64,6 @@ class Outcomes : public engine::Object {
   void Completed(engine::Object*) { ++completed; }
   void Failed(engine::Object*) { ++failed; }
   void Cancelled(engine::Object*) { ++cancelled; }
-};
-
-// One step of the basic loading sequence.
-class Step : public engine::Object {
- public:
-  explicit Step(std::function<void()> run) : run_(std::move(run)) {}
-  void start(engine::Object*) { run_(); }
-  void done(engine::Object*) { ++completions; }
-  int completions = 0;
-
- private:
-  std::function<void()> run_;
 };
 
 class PurchaseRoad : public ::testing::Test {
@@ -165,24 +154,7 @@ class PurchaseRoad : public ::testing::Test {
     loadProducts();
   }
 
-  bool loadRecord() {
-    std::vector<std::function<void()>> calls = {
-        [] { manager()->GetGameIDFromServer(); }, [] { manager()->GetServerTime(); },
-        [] { zephrin::ZPGameDataManager::GetInstance()->GetGameDataPrivate(); },
-        [] { manager()->GetUserDataFromServer(); }};
-    quandor::ZPSequenceController* sequencer = quandor::ZPSequenceController::GetInstance();
-    std::vector<Step*> steps;
-    for (auto& call : calls) {
-      steps.push_back(new Step(call));
-      sequencer->AddToSequencer(steps.back(), ENGINE_OBJECT_HANDLER(Step::start),
-                                ENGINE_OBJECT_HANDLER(Step::done), ZPUserDataManager::kBasicLoading);
-    }
-    sequencer->StartZPSequencedProcess(ZPUserDataManager::kBasicLoading);
-    bool done = testsupport::pumpUntil([&] { return steps.back()->completions > 0 && idle(); });
-    sequencer->SuspendSequencer(ZPUserDataManager::kBasicLoading);
-    for (Step* step : steps) step->release();
-    return done;
-  }
+  bool loadRecord() { return testsupport::loadRecordSteps(); }
   // The loading road's in-app step; the store answers, and delivers again
   // what it owns, from its thread.
   void loadProducts() {

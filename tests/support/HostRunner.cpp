@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <sstream>
 
 #include "TestSupport.h"
@@ -270,8 +271,32 @@ void expectSimilarImages(const std::string& a, const std::string& b, int toleran
       << "; the first at " << first;
 }
 
+namespace {
+
+// With QND_SCREENS_DIR set (scripts/screens.sh), every screenshot a host run
+// checks is also kept there as "<Suite>.<Test>-<file>", beside a ".txt" of
+// the probes' names (what the shot shows), for the gallery's index.
+void keepForGallery(const std::string& path, const std::vector<ImageProbe>& probes) {
+  const char* dir = std::getenv("QND_SCREENS_DIR");
+  if (!dir || !*dir) return;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string base = path.substr(path.find_last_of('/') + 1);
+  const std::string name = std::string(dir) + "/" +
+                           (test ? std::string(test->test_suite_name()) + "." + test->name() + "-" : "") +
+                           base;
+  std::ifstream in(path, std::ios::binary);
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out << in.rdbuf();
+  std::ofstream about(name + ".txt", std::ios::trunc);
+  for (const ImageProbe& p : probes) about << p.what << "\n";
+  if (!out || !about) ADD_FAILURE() << "cannot keep " << path << " as " << name;
+}
+
+}  // namespace
+
 void expectImageProbes(const std::string& path, const std::vector<ImageProbe>& probes, int width,
                        int height) {
+  keepForGallery(path, probes);
   engine::Image image;
   std::string error;
   ASSERT_TRUE(engine::loadPNG(path, image, &error)) << path << ": " << error;

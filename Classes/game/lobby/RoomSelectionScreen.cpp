@@ -12,6 +12,7 @@
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDScreenManager.h"
 #include "framework/QNDSpriteFrameCache.h"
+#include "framework/QNDString.h"
 #include "framework/QNDTextureCache.h"
 #include "framework/QNDTimer.h"
 #include "framework/QNDUtils.h"
@@ -182,7 +183,7 @@ quandor::QNDBasicObject* RoomSelectionScreen::CreateCustomObject(const std::stri
     button->LoadFrameWithName(frameName);
     button->SetTexture(quandor::QNDTextureCache::GetTextureWithName(button->GetTextureName()));
     button->SetCenter(static_cast<float>(x), static_cast<float>(y));
-    button->SetObjectName(frameName);
+    button->SetObjectName(quandor::QNDString::getLastPathComponent(frameName));
     AddToInteractiveList(button);
     engine::safeRelease(specialOfferButton_);
     specialOfferButton_ = button;  // drawn by Draw while the special offer is shown

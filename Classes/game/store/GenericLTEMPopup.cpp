@@ -5,6 +5,7 @@
 #include "framework/QNDDate.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDScreenManager.h"
+#include "framework/QNDString.h"
 #include "framework/QNDTextureCache.h"
 #include "game/session/GVBUserData.h"
 #include "game/startup/StartupLights.h"
@@ -77,7 +78,7 @@ quandor::QNDBasicObject* GenericLTEMPopup::CreateCustomObject(const std::string&
     else
       return nullptr;
     auto* button = ShowLayoutFrame(new Button(this, handler, false), frameName, x, y);
-    button->SetObjectName(frameName);
+    button->SetObjectName(quandor::QNDString::getLastPathComponent(frameName));
     AddToInteractiveList(button);
     addDisplayChild(button);
     if (has(frameName, "BuyNow")) buyButton_ = button;
@@ -86,7 +87,7 @@ quandor::QNDBasicObject* GenericLTEMPopup::CreateCustomObject(const std::string&
   if (type == "Countdown" && offer_ && offer_->GetAvailabilityType() != 0) {
     if (has(frameName, "CountdownBg")) {
       auto* object = ShowLayoutFrame(new quandor::QNDBasicObject(), frameName, x, y);
-      object->SetObjectName(frameName);
+      object->SetObjectName(quandor::QNDString::getLastPathComponent(frameName));
       addDisplayChild(object);
       return object;
     }
@@ -94,7 +95,7 @@ quandor::QNDBasicObject* GenericLTEMPopup::CreateCustomObject(const std::string&
       auto* label = new quandor::QNDBMFontLabel("tahomaBD_56", 120, quandor::QNDBMFontLabel::kAlignCenter);
       label->SetOrigin(engine::Point(static_cast<float>(x), static_cast<float>(y)));
       label->SetScaleFromCenter(0.7f);
-      label->SetObjectName(frameName);
+      label->SetObjectName(quandor::QNDString::getLastPathComponent(frameName));
       addDisplayChild(label);
       countdown_ = label;
       return label;
@@ -150,7 +151,7 @@ quandor::QNDBasicObject* GenericAfterPurchasePopup::CreateCustomObject(const std
     return nullptr;
   auto* button = ShowLayoutFrame(
       new Button(this, ENGINE_VOID_HANDLER(GenericAfterPurchasePopup::Close), false), frameName, x, y);
-  button->SetObjectName(frameName);
+  button->SetObjectName(quandor::QNDString::getLastPathComponent(frameName));
   AddToInteractiveList(button);
   addDisplayChild(button);
   return button;

@@ -113,6 +113,12 @@ void LTEMEventVO::InitWithDictionary(engine::Dictionary* record) {
   setInAppOfferVO(offer);
 }
 
+void LTEMEventVO::EndDownloadHold() {
+  if (!downloadHeld_) return;
+  downloadHeld_ = false;
+  release();
+}
+
 int LTEMEventVO::GetPopupType() const { return offer_ ? offer_->GetPopupType() : 0; }
 
 std::string LTEMEventVO::GetResourceURL() const {
@@ -146,7 +152,10 @@ void LTEMEventVO::StartDownload() {
     downloader_->setResponseDelegate(nullptr);
     downloader_->Flush();
   }
-  retain();  // until the download reports
+  if (!downloadHeld_) {
+    retain();  // until the manager has the download's report (EndDownloadHold)
+    downloadHeld_ = true;
+  }
   auto* downloader = new quandor::RemoteDownloader(this);
   setDownloader(downloader);
   downloader->release();
@@ -155,14 +164,14 @@ void LTEMEventVO::StartDownload() {
   downloader->StartDownload(GetResourceURL(), path, false);
 }
 
+// Only posts: the event is held until the manager has the report on the main
+// thread, so its last release never happens here, inside the downloader's call.
 void LTEMEventVO::DownloadCompleted(const std::string&) {
   report(LTEventNotifications::kResourceDownloadCompleted);
-  release();
 }
 
 void LTEMEventVO::DownloadFailed(const std::string&) {
   report(LTEventNotifications::kResourceDownloadFailed);
-  release();
 }
 
 void LTEMEventVO::DownLoadCompleted() {

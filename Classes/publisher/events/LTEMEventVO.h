@@ -5,8 +5,10 @@
 // StartDownload fetches assetUrl into LtemResources (HD displays store
 // "<base>-hd.<ext>"); an event without assetUrl reports completion at once.
 // The downloader reports on its worker thread; the event then only posts
-// "LTEMEvents::LTEMResourceDownloadCompleted" or "...Failed" with itself, and
-// keeps itself alive (one reference) until that report. DownLoadCompleted
+// "LTEMEvents::LTEMResourceDownloadCompleted" or "...Failed" with itself; it
+// keeps itself alive from StartDownload until the manager, on the main thread,
+// has that report (EndDownloadHold), so it never goes inside the downloader's
+// call. DownLoadCompleted
 // (main thread, called by the manager) checks the file's MD5 against
 // "checksum", unpacks a ".zip" into LtemResources and removes it, then
 // enables the offer; a mismatch removes the file and reports failure.
@@ -52,6 +54,9 @@ class LTEMEventVO : public engine::Object, public quandor::RemoteDownloaderRespo
   // Starts (or starts again) the resource download. False, reporting the
   // failure, when assetUrl names no plain file.
   void StartDownload();
+  // Drops the reference StartDownload took for the download (main thread;
+  // nothing when none is held).
+  void EndDownloadHold();
   // Verifies the downloaded resource (see above).
   void DownLoadCompleted();
   // The offer's "popupType".
@@ -102,6 +107,7 @@ class LTEMEventVO : public engine::Object, public quandor::RemoteDownloaderRespo
   std::string userType_;
   std::string tags_;
   int failedAttempts_ = 0;
+  bool downloadHeld_ = false;
 };
 
 }  // namespace zephrin

@@ -170,6 +170,7 @@ void LTEventManager::GetEventFailed(engine::Object*) {
 void LTEventManager::DownloadCompleted(engine::Object* object) {
   auto* event = dynamic_cast<LTEMEventVO*>(object);
   if (!event) return;
+  event->EndDownloadHold();
   enabledEvents_->setObject(event, event->getEventId());
   event->DownLoadCompleted();
 }
@@ -177,6 +178,7 @@ void LTEventManager::DownloadCompleted(engine::Object* object) {
 void LTEventManager::DownloadFailed(engine::Object* object) {
   auto* event = dynamic_cast<LTEMEventVO*>(object);
   if (!event) return;
+  event->EndDownloadHold();
   event->setFailedAttempts(event->getFailedAttempts() + 1);
   if (event->getFailedAttempts() >= kMaxAttempts) {
     engine::log("LTEventManager: the resource of event %s failed %d times; given up for this run",

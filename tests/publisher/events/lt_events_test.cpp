@@ -348,7 +348,9 @@ TEST_F(LTEvents, AFailingResourceIsGivenUpAfterItsBoundedRetriesAndTheOthersGoOn
     const char* checksum;
   };
   const Case cases[] = {{"404", "/offers/missing.zip", "0123456789abcdef0123456789abcdef"},
-                        {"bad checksum", "/offers/weekend_offer.zip", "0123456789abcdef0123456789abcdef"}};
+                        {"bad checksum", "/offers/weekend_offer.zip", "0123456789abcdef0123456789abcdef"},
+                        // No plain file name: never fetched to a path outside the folder.
+                        {"no file name", "/offers/..", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     timertest::MovedClock moved;
@@ -382,7 +384,10 @@ TEST_F(LTEvents, AFailingResourceIsGivenUpAfterItsBoundedRetriesAndTheOthersGoOn
       EXPECT_FALSE(broken->getCanUseEvent());
     }
     const std::string url = c.url;
-    EXPECT_FALSE(docs.exists("LtemResources/" + url.substr(url.rfind('/') + 1)));
+    const std::string name = url.substr(url.rfind('/') + 1);
+    if (name != "..") {
+      EXPECT_FALSE(docs.exists("LtemResources/" + name));
+    }
     EXPECT_EQ(idsOf(enabled), (std::vector<std::string>{"plain", "spring_1"}));
   }
 }

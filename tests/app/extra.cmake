@@ -74,3 +74,11 @@ if(TARGET app_purchase_run_test)
   target_compile_definitions(app_purchase_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
   add_dependencies(app_purchase_run_test harlowtide-desktop qnd_app_package localworld)
 endif()
+
+# The limited-time offer's run reads the checksums the build wrote for the
+# asset server.
+if(TARGET app_offer_run_test)
+  target_compile_definitions(app_offer_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>"
+                                                        QND_WORLD_ASSETS="${QND_WORLD_ASSETS}")
+  add_dependencies(app_offer_run_test harlowtide-desktop qnd_app_package localworld)
+endif()

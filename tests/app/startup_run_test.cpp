@@ -93,7 +93,11 @@ TEST(StartupRun, LaunchToTheEndOfTheLoadingRoadAsAGuest) {
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.bar, oneLoad());
   EXPECT_EQ(run.count("ZPLoadingStub::LoadingUpdateCompleted"), 1) << "the road did not end";
-  const std::vector<std::string> calls = methods(world);
+  std::vector<std::string> calls = methods(world);
+  // The limited-time events are asked for once the id is known, beside the
+  // road rather than on it.
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "TimeEventData.getEvents"), 1);
+  calls.erase(std::remove(calls.begin(), calls.end(), "TimeEventData.getEvents"), calls.end());
   for (const std::string& v : run.bar) std::cout << "loading bar " << v << "\n";
   for (const std::string& m : calls) std::cout << "backend " << m << "\n";
   const std::vector<std::string> road = {"User.getGameId", "GameData.getGameConfig", "GameData.getGameData",

@@ -70,7 +70,10 @@ LocalWorld::LocalWorld(const std::string& fixturesDir, const std::string& assets
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
-  std::vector<std::string> args = {QND_LOCALWORLD_BIN, "--port", "0", "--game-port", "0", "--db", dbPath()};
+  // The sample limited-time events stay off, so their offer popup does not
+  // open over the carousel of runs that do not ask for it (control: events).
+  std::vector<std::string> args = {QND_LOCALWORLD_BIN, "--port",          "0",  "--game-port", "0", "--db",
+                                   dbPath(),           "--sample-events", "off"};
   if (!fixturesDir.empty()) {
     args.push_back("--fixtures");
     args.push_back(fixturesDir);
@@ -153,6 +156,12 @@ std::vector<std::string> LocalWorld::hostArgs(long long frames, const std::vecto
     args.push_back(s);
   }
   return args;
+}
+
+void LocalWorld::sampleEvents(bool on) {
+  Json::Value body;
+  body["sample"] = on;
+  control("POST", "/control/events", body);
 }
 
 void LocalWorld::fault(const Json::Value& spec) { control("POST", "/control/fault", spec); }

@@ -63,6 +63,8 @@ class LocalWorld {
   // instead of the method's own (the method does not run).
   void answerNext(const std::string& method, const Json::Value& result, int times = 1);
   void clearFaults();
+  // Whether "TimeEventData.getEvents" answers the sample events (off at start).
+  void sampleEvents(bool on);
   // Empties every player table, the faults and the call log.
   void reset();
 

@@ -525,6 +525,20 @@ void buildRoom(const fs::path& description, const fs::path& out) {
   writeText(out / "records" / description.filename(), jsonText(meta));
 }
 
+// A limited-time offer's resource: {"zip": "<name>.zip", "layouts": [layout
+// descriptions]} laid out into <rooms-out>/offers/<name>/, which the build
+// zips for the asset server.
+void buildOffer(const fs::path& description, const fs::path& out) {
+  Json::Value d = readJson(description);
+  const std::string zip = text(d, "zip");
+  if (!plainFileName(zip) || fs::path(zip).extension() != ".zip" || !d["layouts"].isArray())
+    throw Failure("needs \"zip\": a plain file name ending in \".zip\", and \"layouts\"");
+  const fs::path stage = out / "offers" / fs::path(zip).stem();
+  fs::remove_all(stage);
+  fs::create_directories(stage);
+  for (const Json::Value& layout : d["layouts"]) buildLayoutFrom(layout, stage);
+}
+
 // ---------------------------------------------------------------------------
 
 std::vector<fs::path> descriptions(const fs::path& folder) {
@@ -588,6 +602,13 @@ int main(int argc, char** argv) {
       for (const fs::path& d : descriptions(source / "world")) {
         try {
           buildWorldImages(d, roomsOut / "files");
+        } catch (const std::exception& e) {
+          throw Failure(d.string() + ": " + e.what());
+        }
+      }
+      for (const fs::path& d : descriptions(source / "offers")) {
+        try {
+          buildOffer(d, roomsOut);
         } catch (const std::exception& e) {
           throw Failure(d.string() + ": " + e.what());
         }

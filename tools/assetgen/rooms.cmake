@@ -44,3 +44,35 @@ foreach(_record ${_records})
 endforeach()
 list(JOIN _machines ",\n  " _list)
 file(WRITE ${OUT}/rooms.json "{\"machines\": [\n  ${_list}\n]}\n")
+
+# The limited-time offers' resources: each folder that qnd_assetgen laid out
+# under offers/ zipped as offers/<name>.zip (each sheet picture also under its
+# "-hd" name, which the game looks for on HD displays), and offers.json with
+# each zip's MD5.
+file(MAKE_DIRECTORY ${OUT}/offers)
+file(GLOB _offers LIST_DIRECTORIES true ${ROOMS}/offers/*)
+list(SORT _offers)
+set(_sums "")
+foreach(_offer ${_offers})
+  if(NOT IS_DIRECTORY ${_offer})
+    continue()
+  endif()
+  get_filename_component(_name ${_offer} NAME)
+  file(GLOB _sheets ${_offer}/*_00.png)
+  foreach(_sheet ${_sheets})
+    string(REGEX REPLACE "\\.png$" "-hd.png" _hd ${_sheet})
+    file(COPY_FILE ${_sheet} ${_hd})
+  endforeach()
+  file(GLOB _files RELATIVE ${_offer} ${_offer}/*)
+  list(SORT _files)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E tar cf ${OUT}/offers/${_name}.zip --format=zip "--mtime=2026-01-01 00:00:00 UTC" ${_files}
+    WORKING_DIRECTORY ${_offer} RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "offers: cannot zip ${_offer}")
+  endif()
+  file(MD5 ${OUT}/offers/${_name}.zip _md5)
+  list(APPEND _sums "\"${_name}.zip\": \"${_md5}\"")
+endforeach()
+list(JOIN _sums ",\n  " _sumList)
+file(WRITE ${OUT}/offers.json "{\n  ${_sumList}\n}\n")

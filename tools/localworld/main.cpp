@@ -6,7 +6,8 @@
 // --game-port N (0: a free port; default 9933), --game-timing
 // "name=value,..." and --game-seed N (the dealer's; default random) set the
 // game server, announced as the second line,
-// "game server on 127.0.0.1:PORT". SIGINT or SIGTERM stops it.
+// "game server on 127.0.0.1:PORT". --sample-events off: "TimeEventData.getEvents"
+// answers no events (default on). SIGINT or SIGTERM stops it.
 #include <signal.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "backend/Backend.h"
 #include "gameserver/GameControl.h"
 #include "gameserver/GameServer.h"
 #include "http/Server.h"
@@ -25,6 +27,7 @@ namespace {
 void usage() {
   std::fprintf(stderr,
                "usage: localworld [--port N] [--db FILE] [--fixtures DIR] [--assets DIR]\n"
+               "                  [--sample-events on|off]\n"
                "                  [--game-port N] [--game-timing name=value,...] [--game-seed N]\n"
                "                  [--store-key KEY]\n");
 }
@@ -58,6 +61,13 @@ int main(int argc, char** argv) {
       options.fixturesDir = argv[++i];
     } else if (arg == "--assets" && hasValue) {
       options.assetsDir = argv[++i];
+    } else if (arg == "--sample-events" && hasValue) {
+      const std::string value = argv[++i];
+      if (value != "on" && value != "off") {
+        std::fprintf(stderr, "localworld: --sample-events wants on or off\n");
+        return 2;
+      }
+      localworld::setSampleEventsServed(value == "on");
     } else if (arg == "--store-key" && hasValue) {
       options.storeKey = argv[++i];
     } else if (arg == "--game-port" && hasValue) {

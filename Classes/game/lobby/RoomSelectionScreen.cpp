@@ -10,7 +10,9 @@
 #include "framework/QNDFileSaverAdapter.h"
 #include "framework/QNDLoadingScreen.h"
 #include "framework/QNDNotificationCenter.h"
+#include "framework/QNDScreenManager.h"
 #include "framework/QNDSpriteFrameCache.h"
+#include "framework/QNDString.h"
 #include "framework/QNDTextureCache.h"
 #include "framework/QNDTimer.h"
 #include "framework/QNDUtils.h"
@@ -33,7 +35,12 @@
 #include "game/session/LevelManager.h"
 #include "game/session/RewardVO.h"
 #include "game/session/SDKPlacementsVO.h"
+#include "game/store/GenericLTEMPopup.h"
+#include "game/store/OfferStoreEntrances.h"
 #include "game/widgets/BingoHUD.h"
+#include "publisher/events/InAppOfferVO.h"
+#include "publisher/events/LTEMEventVO.h"
+#include "publisher/events/LTEventManager.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
 #include "publisher/inapp/ZPInAppManager.h"
 
@@ -88,6 +95,7 @@ RoomSelectionScreen::~RoomSelectionScreen() {
   roomList_->release();
   if (customBackgroundInUse()) quandor::QNDTextureCache::UnloadTexture(kCustomBackground);
   engine::safeRelease(character_);
+  engine::safeRelease(specialOfferButton_);
 }
 
 bool RoomSelectionScreen::customBackgroundInUse() {
@@ -170,9 +178,88 @@ quandor::QNDBasicObject* RoomSelectionScreen::CreateCustomObject(const std::stri
     character_->SetObjectName(frameName);
     return nullptr;
   }
-  // The special-offer button belongs to the limited-time offers, which this
-  // build does not have yet.
+  if (type == "Button" && frameName.find("SpecialOffer") != std::string::npos) {
+    auto* button = new Button(this, ENGINE_VOID_HANDLER(RoomSelectionScreen::OnSpecialOfferClicked), false);
+    button->LoadFrameWithName(frameName);
+    button->SetTexture(quandor::QNDTextureCache::GetTextureWithName(button->GetTextureName()));
+    button->SetCenter(static_cast<float>(x), static_cast<float>(y));
+    button->SetObjectName(quandor::QNDString::getLastPathComponent(frameName));
+    AddToInteractiveList(button);
+    engine::safeRelease(specialOfferButton_);
+    specialOfferButton_ = button;  // drawn by Draw while the special offer is shown
+    return button;
+  }
   return nullptr;
+}
+
+namespace {
+
+zephrin::LTEMEventVO* currentEvent() {
+  return dynamic_cast<zephrin::LTEMEventVO*>(GameUtil::GetInstance()->getCurrentLTEvent());
+}
+
+// The offer icon's layout path in the event resources, when its sheet exists.
+std::string offerIconPath(zephrin::LTEMEventVO* event) {
+  zephrin::InAppOfferVO* offer = event ? event->getInAppOfferVO() : nullptr;
+  if (!offer || !offer->CheckAvailablity() || !GameUtil::GetInstance()->getShowSpecialOffer() ||
+      offer->getOfferIcon().empty())
+    return "";
+  const std::string path = zephrin::LTEventManager::ResourceFullPath(offer->getOfferIcon());
+  if (!quandor::QNDFileSaverAdapter::FileExistAtPath(quandor::QNDUtils::AppendSuffix(path + "_00", "png")))
+    return "";
+  return path;
+}
+
+}  // namespace
+
+bool RoomSelectionScreen::showSpecialOffer() {
+  const std::string path = offerIconPath(currentEvent());
+  if (path.empty()) return false;
+  LayoutScreen(path, 1);
+  if (!specialOfferButton_) return false;
+  specialOfferButton_->SetVisible(true);
+  specialOfferButton_->EnableButton();
+  specialOfferShown_ = true;
+  return true;
+}
+
+void RoomSelectionScreen::EnableSpecialOffer(engine::Object*) {
+  GameUtil* session = GameUtil::GetInstance();
+  if (session->getIsInGamePlayScreen() || session->getInWaitingRoom() || session->getLoadingInProgress())
+    return;
+  if (!showSpecialOffer()) return;
+  if (session->getOpenLtemPopupOnLaunch()) {
+    OnSpecialOfferClicked();
+    session->setOpenLtemPopupOnLaunch(false);
+  }
+}
+
+void RoomSelectionScreen::DisableSpecialOffer(engine::Object*) {
+  specialOfferShown_ = false;
+  if (!specialOfferButton_) return;
+  specialOfferButton_->DisableButton();
+  specialOfferButton_->SetVisible(false);
+}
+
+void RoomSelectionScreen::OnSpecialOfferClicked() {
+  zephrin::LTEMEventVO* event = currentEvent();
+  if (!event) return;
+  switch (event->GetPopupType()) {
+    case 2:
+    case 6:
+      if (quandor::QNDScreenManager* screens = quandor::EngineUtils::GetInstance()->screenManager)
+        screens->AddScreen(new GenericLTEMPopup(event));
+      break;
+    case 3:
+    case 4:
+      OfferStoreEntrances::OpenCoinStore(event);
+      break;
+    case 5:
+      OfferStoreEntrances::OpenEnergyStore(event);
+      break;
+    default:
+      break;
+  }
 }
 
 void RoomSelectionScreen::LoadContent() {
@@ -204,6 +291,9 @@ void RoomSelectionScreen::LoadContent() {
   LayoutScreen("Main_Background", 1);
   LayoutScreen("RoomSelectionScreen", 1);
   LayoutScreen("GVRoomSelectionCharacter", 1);
+  if (!showSpecialOffer())
+    centre()->addObserver(this, ENGINE_OBJECT_HANDLER(RoomSelectionScreen::EnableSpecialOffer),
+                          lobby::kEventEnabled);
   tileCount_ = static_cast<int>(tiles_->count());
   if (centredIndex_ >= tileCount_) centredIndex_ = tileCount_ > 0 ? tileCount_ - 1 : 0;
 
@@ -213,6 +303,8 @@ void RoomSelectionScreen::LoadContent() {
 
   centre()->addObserver(this, ENGINE_OBJECT_HANDLER(RoomSelectionScreen::ConnectionsEstablished),
                         lobby::kPlayerLoggedIn);
+  centre()->addObserver(this, ENGINE_OBJECT_HANDLER(RoomSelectionScreen::DisableSpecialOffer),
+                        lobby::kEventDisabled);
   centre()->addObserver(this, ENGINE_OBJECT_HANDLER(RoomSelectionScreen::EnterToRoom),
                         BingoMachineManager::kEnterRoom);
   centre()->addObserver(this, ENGINE_OBJECT_HANDLER(RoomSelectionScreen::ConnectionLost),
@@ -389,6 +481,10 @@ void RoomSelectionScreen::ConnectionsEstablished(engine::Object*) {
   if (GVBUserData* record = GVBUserData::GetInstance()) record->AddDefaultCoinsAndEnergy();
   RevealScreen();
   session->setDoDailyBonusCheck(true);
+  if (session->getOpenLtemPopupOnLaunch() && specialOfferShown_) {
+    OnSpecialOfferClicked();
+    session->setOpenLtemPopupOnLaunch(false);
+  }
   quandor::QNDTimer::setTimerWithDurationInMainThread(
       1.0, this, ENGINE_VOID_HANDLER(RoomSelectionScreen::LoadDailyBonusScreen), false);
   // The once-per-run news popup belongs to the system popups, not built yet.
@@ -419,6 +515,7 @@ void RoomSelectionScreen::Draw() {
     drawTile(GetTile(i), static_cast<float>(tilt_ * -kTileSpacing));
   if (RoomButton* tile = GetTile(centredIndex_))
     drawTile(tile, static_cast<float>((0.8 - tilt_) * -kTileSpacing));
+  if (specialOfferShown_ && specialOfferButton_) specialOfferButton_->Draw();
   if (character_) character_->Draw();
   HUDDraw();
 }

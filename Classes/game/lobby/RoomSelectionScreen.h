@@ -25,6 +25,7 @@
 namespace gvb {
 
 class BingoMachines;
+class Button;
 class RoomButton;
 
 // The lobby interstitial networks allowed now ("adcolonyInterstitial",
@@ -66,11 +67,23 @@ class RoomSelectionScreen : public InteractiveScreen {
   void OnLeftArrowTap();
   void OnRightArrowTap();
   void OnFBSyncBtnClicked();
+  // The special-offer button: popup type 2 or 6 pushes the offer popup for
+  // the current event; 3 or 4 opens the coin store and 5 the energy store in
+  // offer mode (through OfferStoreEntrances).
+  void OnSpecialOfferClicked();
 
   // Notification handlers.
   void ConnectionsEstablished(engine::Object* object);
   void EnterToRoom(engine::Object* room);
   void LoadDailyBonusScreen();
+  // "LTEventManagerEvents::EventEnabled": shows the special offer when the
+  // current event's offer is available, its icon resource exists and neither
+  // a round, a waiting room nor loading is up (then opens it once per run
+  // while OpenLtemPopupOnLaunch is set). "...EventDisabled": hides it.
+  void EnableSpecialOffer(engine::Object* event);
+  void DisableSpecialOffer(engine::Object* event);
+  bool IsSpecialOfferShown() const { return specialOfferShown_; }
+  Button* GetSpecialOfferButton() const { return specialOfferButton_; }
   // A connection that failed or dropped before the login: reveals the screen
   // (once), so what the connection loss shows is not hidden behind the fade.
   void ConnectionLost(engine::Object* object);
@@ -100,6 +113,9 @@ class RoomSelectionScreen : public InteractiveScreen {
   void runLobbyInterstitial();
   void loadCustomBackground();
   void drawTile(RoomButton* tile, float z);
+  // Lays out the current event's icon resource and shows the special offer;
+  // false when there is no available event with an icon resource.
+  bool showSpecialOffer();
   static bool customBackgroundInUse();
 
   engine::Array* tiles_;
@@ -112,6 +128,7 @@ class RoomSelectionScreen : public InteractiveScreen {
   bool socialSync_ = false;
   bool dailyBonusCheck_ = false;
   bool specialOfferShown_ = false;
+  Button* specialOfferButton_ = nullptr;  // retained
   quandor::QNDBasicObject* character_ = nullptr;
   engine::Array* roomList_;
   std::string animationName_ = "Preloader";

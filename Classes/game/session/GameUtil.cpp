@@ -19,6 +19,7 @@
 #include "framework/QNDTextureCache.h"
 #include "framework/QNDUserDefaults.h"
 #include "framework/QNDUtils.h"
+#include "framework/ZPGenericUtils.h"
 #include "game/lobby/ConnectionScreens.h"
 #include "game/lobby/RoomSelectionScreen.h"
 #include "game/quests/QuestManager.h"
@@ -42,6 +43,9 @@
 #include "game/social/SocialNotifications.h"
 #include "game/startup/PlayerLoginScreen.h"
 #include "game/startup/RetryToUpdateProcessPopup.h"
+#include "publisher/events/InAppOfferVO.h"
+#include "publisher/events/LTEMEventVO.h"
+#include "publisher/events/LTEventManager.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
 #include "publisher/startup/LoadingNotifications.h"
 #include "publisher/startup/NetworkNotifications.h"
@@ -367,12 +371,21 @@ void GameUtil::LoadingFail(engine::Object*) {
 }
 
 void GameUtil::InitLTeventManager(engine::Object*) {
+  zephrin::LTEventManager* events = zephrin::LTEventManager::GetInstance();
+  events->setResourceBase(AssetServerBase());
+  events->InitWithPlatform("android", quandor::ZPGenericUtils::GetInstance()->GetGameVersion());
+  events->GetEvents("popup");
   if (GVBUserData* record = GVBUserData::GetInstance()) record->ResetLevelManager();
 }
 
 void GameUtil::GetUserFBLikes(engine::Object*) { centre()->removeObserver(this, kFBInitCompleted); }
 
-void GameUtil::GetLTEventData(engine::Object* event) { engine::assignRetained(currentLTEvent_, event); }
+void GameUtil::GetLTEventData(engine::Object* event) {
+  engine::assignRetained(currentLTEvent_, event);
+  auto* lt = dynamic_cast<zephrin::LTEMEventVO*>(event);
+  if (lt && lt->getInAppOfferVO() && lt->getInAppOfferVO()->getShowSpecialOfferIcon() == 1)
+    setShowSpecialOffer(true);
+}
 
 void GameUtil::GetLTEventDisabled(engine::Object*) {
   engine::assignRetained(currentLTEvent_, static_cast<engine::Object*>(nullptr));

@@ -264,12 +264,16 @@ class GameUtil : public engine::Object {
   void GameReloading(engine::Object* object);
   // The retry popup on the screen manager, when there is one.
   void LoadingFail(engine::Object* object);
-  // Resets the player record's level manager.
+  // Starts the limited-time events: the manager is initialised for
+  // "android" and the game's version, resolves relative resource addresses
+  // against AssetServerBase(), and asks for the events of type "popup"; then
+  // the player record's level manager is reset.
   void InitLTeventManager(engine::Object* object);
   // Stops observing "ZPLoadingEvents::FBInitCompleted".
   void GetUserFBLikes(engine::Object* object);
-  // Keeps the event (not retained); ShowSpecialOffer from its offer's
-  // "showSpecialOfferIcon".
+  // Keeps the event (retained, so a later fetch that replaces it cannot
+  // leave it dangling); ShowSpecialOffer when its offer's
+  // "showSpecialOfferIcon" is 1. Disabled: clears both.
   void GetLTEventData(engine::Object* event);
   void GetLTEventDisabled(engine::Object* event);
   engine::Object* getCurrentLTEvent() const { return currentLTEvent_; }
@@ -380,7 +384,7 @@ class GameUtil : public engine::Object {
   };
   VoiceOver voiceOvers_[kBallCount];
   int outstandingLogins_ = 0;
-  engine::Object* currentLTEvent_ = nullptr;  // not retained
+  engine::Object* currentLTEvent_ = nullptr;  // retained
 };
 
 #undef GVB_VALUE_PROPERTY

@@ -12,3 +12,11 @@ if(TARGET game_validating_modal_test)
   target_compile_definitions(game_validating_modal_test PRIVATE QND_APP_PACKAGE="${QND_APP_PACKAGE}")
   add_dependencies(game_validating_modal_test qnd_app_package)
 endif()
+
+# The offer popups are laid out from the application package and the spring
+# offer's resource zip that the build makes for the asset server.
+if(TARGET game_offer_popups_test)
+  target_compile_definitions(game_offer_popups_test PRIVATE QND_APP_PACKAGE="${QND_APP_PACKAGE}"
+                                                            QND_WORLD_ASSETS="${QND_WORLD_ASSETS}")
+  add_dependencies(game_offer_popups_test qnd_app_package)
+endif()

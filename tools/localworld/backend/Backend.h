@@ -51,6 +51,10 @@ using MethodTable = std::map<std::string, MethodEntry>;
 void addUserMethods(MethodTable& table);
 void addGameDataMethods(MethodTable& table);
 void addPurchaseMethods(MethodTable& table);
+// The limited-time events; the sample events are served while the switch is on.
+void addEventMethods(MethodTable& table);
+void setSampleEventsServed(bool on);
+bool sampleEventsServed();
 
 class Backend {
  public:

@@ -1,5 +1,6 @@
 #include "control/Control.h"
 
+#include "backend/Backend.h"
 #include "backend/PlayerRecords.h"
 #include "core/TypedForm.h"
 
@@ -49,6 +50,16 @@ void Control::install(httplib::Server& server) {
 
   server.Post("/control/faults/clear", [this](const httplib::Request&, httplib::Response& res) {
     faults_.clear();
+    sendJson(res, ok());
+  });
+
+  // {"sample": true|false}: whether "TimeEventData.getEvents" serves the sample events.
+  server.Post("/control/events", [](const httplib::Request& req, httplib::Response& res) {
+    Json::Value body;
+    std::string why;
+    if (!parseJson(req.body, body, &why) || !body["sample"].isBool())
+      return sendBadRequest(res, "the body must be {\"sample\": true|false}");
+    setSampleEventsServed(body["sample"].asBool());
     sendJson(res, ok());
   });
 

@@ -52,6 +52,7 @@ class Facade : public testsupport::AnalyticsFixture {
   ZPBingoAnalyticsManager* start() {
     zephrin::ZephrinAnalyticsManager::DiscardSharedInstanceForTesting();
     quandor::QNDUserDefaults::standardUserDefaults()->resetDefaults();
+    testsupport::forgetInHouseQueue();
     AnalyticManager::Initialize(1);
     ZPBingoAnalyticsManager* hub = ZPBingoAnalyticsManager::GetInstance();
     hub->InitializeKontagent(1);

@@ -104,6 +104,13 @@ void TrackerFront::install(httplib::Server& server) {
     }
     sendJson(res, Json::Value(Json::objectValue));
   });
+  server.Post("/control/tracker/faults/clear", [this](const httplib::Request&, httplib::Response& res) {
+    {
+      engine::MutexLock lock(mutex_);
+      faults_.clear();
+    }
+    sendJson(res, Json::Value(Json::objectValue));
+  });
   server.Post("/control/tracker/offline", [this](const httplib::Request& req, httplib::Response& res) {
     Json::Value body;
     if (!parseJson(req.body, body) || !body.isObject() || !body["offline"].isBool())

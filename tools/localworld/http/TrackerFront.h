@@ -16,6 +16,7 @@
 //    HTTP 503; "loseack" keeps the events, then answers HTTP 500 so the
 //    acknowledgement is lost; "garbage" answers a text that is no reply;
 //    "delay" only waits delayMs (with any kind, delayMs waits first).
+//  - POST /control/tracker/faults/clear: drops the faults still waiting.
 //  - POST /control/tracker/offline {"offline": true|false}: while offline,
 //    every request to the three endpoints is answered as "drop" (HTTP 503,
 //    nothing kept), as when the device has no network; scripted faults wait.

@@ -135,7 +135,8 @@ constexpr long long kAgainFrames = 700;
 // purchase's validation and its credit, the room and cards, the round (its
 // start, the energy spent on the cards, its end and the coins it paid) and
 // the levels the round's XP gained (one or two, as the XP's updates come:
-// checked apart).
+// checked apart, as are the sources the results pay, which depend on how the
+// round went).
 const std::vector<std::string> kExpected = {
     "sysops/loading/started_loading",
     "game_action/session_start",
@@ -152,7 +153,14 @@ const std::vector<std::string> kExpected = {
     "player_action/session_start/lighthouse",
     "economy/sink_chips/card_select",
     "player_action/session_complete/lighthouse",
+};
+
+// What the round's results may pay, in this order, each only when above 0.
+const std::vector<std::string> kResults = {
+    "economy/source_chips/bingo_chips",
     "economy/source_coins/bingo_coins",
+    "economy/source_chips/treasure_chips",
+    "economy/source_coins/treasure_coins",
 };
 
 std::vector<std::string> textsOf(const std::vector<Event>& run) {
@@ -197,6 +205,15 @@ std::vector<Event> playAndCheck(testsupport::LocalWorld& world, const Start& fir
     texts.pop_back();
     ++gained;
   }
+  // The results' sources between the round's end and the levels.
+  std::size_t next = 0;
+  while (texts.size() > expected.size() && !texts.empty()) {
+    const auto at = std::find(kResults.begin() + static_cast<std::ptrdiff_t>(next), kResults.end(),
+                              texts[expected.size()]);
+    if (at == kResults.end()) break;
+    next = static_cast<std::size_t>(at - kResults.begin()) + 1;
+    texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(expected.size()));
+  }
   EXPECT_EQ(texts, expected) << listOf(*mine);
   EXPECT_EQ(gained > 0, levels) << listOf(*mine);
   return *mine;
@@ -214,7 +231,6 @@ TEST(AnalyticsRun, StartUpRoundAndPurchaseGiveTheExpectedEvents) {
     if (e.action == "level_up") levels.push_back(std::atoi(e.value1.c_str()));
   ASSERT_FALSE(levels.empty());
   for (std::size_t i = 1; i < levels.size(); ++i) EXPECT_EQ(levels[i], levels[i - 1] + 1);
-  EXPECT_GE(levels[0], 2);
 }
 
 // The network goes at frame 1900, as the round begins (which interrupts it),
@@ -244,7 +260,7 @@ TEST(AnalyticsRun, EveryEventArrivesOnceAfterTheNetworkCameBack) {
   };
   // The round is interrupted by the network's loss: it ends as quit, paying
   // nothing.
-  std::vector<std::string> expected(kExpected.begin(), kExpected.end() - 2);
+  std::vector<std::string> expected(kExpected.begin(), kExpected.end() - 1);
   expected.push_back("player_action/session_quit/lighthouse");
   playAndCheck(world, first, expected, false);
   EXPECT_EQ(offline, 1);

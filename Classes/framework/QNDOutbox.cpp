@@ -157,8 +157,11 @@ void QNDOutbox::rewriteJournal() {
         journalItem(ids_[i], refusals_[i], dynamic_cast<engine::Dictionary*>(items_->objectAtIndex(i))));
   pending_.clear();
   deadRecords_ = 0;
+  const bool wasBroken = journalBroken_;
   journalBroken_ = !journal_->Rewrite(live);
-  if (journalBroken_) engine::log("[%s] cannot write %s", options_.logName.c_str(), journal_->path().c_str());
+  // Logged once: the items stay in memory and every later save tries again.
+  if (journalBroken_ && !wasBroken)
+    engine::log("[%s] cannot write %s", options_.logName.c_str(), journal_->path().c_str());
 }
 
 void QNDOutbox::save() {

@@ -201,11 +201,13 @@ void QNDOutboxJournal::closeFile() {
 
 bool QNDOutboxJournal::Append(const std::string& records) {
   if (records.empty()) return true;
+  if (path_.empty()) return false;
   if (!openForAppend()) return false;
   return writeAll(fd_, records);
 }
 
 bool QNDOutboxJournal::Rewrite(const std::vector<Item>& items) {
+  if (path_.empty()) return false;  // no documents folder
   std::string bytes;
   for (const Item& item : items) bytes += AddRecord(item);
   std::error_code ec;

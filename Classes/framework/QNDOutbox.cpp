@@ -8,6 +8,8 @@
 
 #include "engine/Log.h"
 #include "engine/String.h"
+#include "framework/QNDFileSaverAdapter.h"
+#include "framework/QNDOutboxJournal.h"
 #include "framework/QNDString.h"
 #include "framework/QNDTimer.h"
 #include "framework/QNDUserDefaults.h"
@@ -25,6 +27,19 @@ std::string textOf(engine::Object* o) {
 }
 
 std::string metaKey(const std::string& storeKey) { return storeKey + ".outbox"; }
+
+// Removed items may pile up in the journal to this many (and as many as the
+// live ones) before it is rewritten.
+constexpr std::size_t kMinDeadRecords = 256;
+
+QNDOutboxJournal::Item journalItem(const std::string& id, int refusals, engine::Dictionary* payload) {
+  QNDOutboxJournal::Item item;
+  item.id = id;
+  item.refusals = refusals;
+  if (payload)
+    for (const auto& entry : *payload) item.fields.emplace_back(entry.first, textOf(entry.second));
+  return item;
+}
 
 // A prefix that differs between processes, so ids made by one run do not
 // meet those of an earlier run still waiting in the store.
@@ -46,6 +61,9 @@ QNDOutbox::QNDOutbox(Options options, PostFunction post, EmptyFunction empty)
       post_(std::move(post)),
       empty_(std::move(empty)),
       items_(engine::Array::createRetained()) {
+  if (!options_.journalFile.empty())
+    journal_ =
+        std::make_unique<QNDOutboxJournal>(QNDFileSaverAdapter::GetFilePathInDocuments(options_.journalFile));
   Reload();
 }
 
@@ -71,6 +89,10 @@ void QNDOutbox::Reload() {
   items_->removeAllObjects();
   ids_.clear();
   refusals_.clear();
+  if (journal_) {
+    loadJournal();
+    return;
+  }
   QNDUserDefaults* settings = QNDUserDefaults::standardUserDefaults();
   auto* stored = dynamic_cast<engine::Array*>(settings->getObject(options_.storeKey));
   auto* meta = dynamic_cast<engine::Array*>(settings->getObject(metaKey(options_.storeKey)));
@@ -92,7 +114,67 @@ void QNDOutbox::Reload() {
   if (!stored || !metaFits) save();
 }
 
+void QNDOutbox::loadJournal() {
+  QNDUserDefaults* settings = QNDUserDefaults::standardUserDefaults();
+  pending_.clear();
+  if (journal_->Exists()) {
+    std::size_t skipped = 0;
+    for (QNDOutboxJournal::Item& item : journal_->Load(&skipped)) {
+      engine::Dictionary* payload = engine::Dictionary::create();
+      for (const auto& field : item.fields)
+        payload->setObject(QNDString::createWithString(field.second), field.first);
+      items_->addObject(payload);
+      ids_.push_back(item.id);
+      refusals_.push_back(item.refusals);
+    }
+    if (skipped > 0)
+      engine::log("[%s] %zu damaged or unfinished records skipped in %s", options_.logName.c_str(), skipped,
+                  options_.journalFile.c_str());
+    rewriteJournal();
+    return;
+  }
+  // First start with a journal: take over the items the settings store holds.
+  if (settings->getObject(options_.storeKey)) {
+    QNDOutboxJournal* journal = journal_.release();
+    Reload();  // the settings store's form, bookkeeping included
+    journal_.reset(journal);
+    rewriteJournal();
+    if (!journalBroken_) {
+      settings->RemoveObjectForKey(options_.storeKey);
+      settings->RemoveObjectForKey(metaKey(options_.storeKey));
+      settings->synchronize();
+    }
+    return;
+  }
+  rewriteJournal();
+}
+
+void QNDOutbox::rewriteJournal() {
+  std::vector<QNDOutboxJournal::Item> live;
+  live.reserve(items_->count());
+  for (std::size_t i = 0; i < items_->count(); ++i)
+    live.push_back(
+        journalItem(ids_[i], refusals_[i], dynamic_cast<engine::Dictionary*>(items_->objectAtIndex(i))));
+  pending_.clear();
+  deadRecords_ = 0;
+  const bool wasBroken = journalBroken_;
+  journalBroken_ = !journal_->Rewrite(live);
+  // Logged once: the items stay in memory and every later save tries again.
+  if (journalBroken_ && !wasBroken)
+    engine::log("[%s] cannot write %s", options_.logName.c_str(), journal_->path().c_str());
+}
+
 void QNDOutbox::save() {
+  if (journal_) {
+    if (journalBroken_ || (deadRecords_ >= kMinDeadRecords && deadRecords_ >= items_->count())) {
+      rewriteJournal();
+    } else if (!journal_->Append(pending_)) {
+      engine::log("[%s] cannot append to %s", options_.logName.c_str(), journal_->path().c_str());
+      rewriteJournal();  // a torn record must not stay before the next ones
+    }
+    pending_.clear();
+    return;
+  }
   engine::Array* stored = engine::Array::create();
   engine::Array* meta = engine::Array::create();
   for (std::size_t i = 0; i < items_->count(); ++i) {
@@ -109,6 +191,10 @@ void QNDOutbox::save() {
 }
 
 void QNDOutbox::removeAt(std::size_t index) {
+  if (journal_) {
+    pending_ += QNDOutboxJournal::RemoveRecord(ids_[index]);
+    deadRecords_ += 2;  // the item's own record and its removal
+  }
   items_->removeObjectAtIndex(index);
   ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(index));
   refusals_.erase(refusals_.begin() + static_cast<std::ptrdiff_t>(index));
@@ -130,6 +216,7 @@ bool QNDOutbox::Add(engine::Dictionary* payload, const std::string& id) {
   items_->addObject(payload);
   ids_.push_back(id.empty() ? newId() : id);
   refusals_.push_back(0);
+  if (journal_) pending_ += QNDOutboxJournal::AddRecord(journalItem(ids_.back(), 0, payload));
   save();
   if (start) postFirst();
   return true;
@@ -194,6 +281,10 @@ bool QNDOutbox::Finish(int attempt, Verdict verdict) {
         save();
         Start();
       } else {
+        if (journal_) {
+          pending_ += QNDOutboxJournal::RefusalsRecord(ids_[0], refusals_[0]);
+          ++deadRecords_;
+        }
         save();
         scheduleRetry();
       }

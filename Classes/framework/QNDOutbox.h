@@ -32,6 +32,14 @@
 // With postOnAdd false, Add never posts: only Start (and the outbox's own
 // retries and follow-ups) do, so the owner decides when uploads happen.
 //
+// Journal (journalFile set): the items live in a file of their own in the
+// documents folder instead of the settings store (see QNDOutboxJournal): each
+// change appends a record, and the file is rewritten with the live items
+// (atomically) at load and when removed items outnumber them. Payloads then
+// keep texts only: each value comes back as a framework string of its text.
+// Items stored in the settings store under storeKey by an outbox without a
+// journal are moved into the journal at the first load (and leave the store).
+//
 // Threads: main thread only (the owner hands items over from other threads
 // through a notification). The outbox is an engine object so that its timers
 // can call it; its owner holds the one reference and must keep it alive while
@@ -40,6 +48,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +59,7 @@
 namespace quandor {
 
 class QNDTimer;
+class QNDOutboxJournal;
 
 class QNDOutbox : public engine::Object {
  public:
@@ -65,6 +75,7 @@ class QNDOutbox : public engine::Object {
     int maxRefusals = 3;
     std::size_t maxBatch = 1;
     bool postOnAdd = true;
+    std::string journalFile;  // file name in the documents folder; "" keeps the settings store
   };
 
   // Starts delivering payload (the item's dictionary, not to be changed) under
@@ -118,6 +129,8 @@ class QNDOutbox : public engine::Object {
  private:
   void postFirst();
   void save();
+  void loadJournal();
+  void rewriteJournal();
   void removeAt(std::size_t index);
   void scheduleRetry();
   void cancelTimer(QNDTimer*& timer);
@@ -135,10 +148,14 @@ class QNDOutbox : public engine::Object {
   bool inFlight_ = false;
   int attempt_ = 0;  // number of the last post
   int retrySeconds_ = 0;
-  std::size_t batch_ = 0;             // items in the post in flight
-  std::size_t batchLimit_ = 0;        // the size of the next batch (0: maxBatch)
-  QNDTimer* retryTimer_ = nullptr;    // retained
-  QNDTimer* timeoutTimer_ = nullptr;  // retained
+  std::size_t batch_ = 0;                      // items in the post in flight
+  std::size_t batchLimit_ = 0;                 // the size of the next batch (0: maxBatch)
+  QNDTimer* retryTimer_ = nullptr;             // retained
+  QNDTimer* timeoutTimer_ = nullptr;           // retained
+  std::unique_ptr<QNDOutboxJournal> journal_;  // null without a journal file
+  std::string pending_;                        // journal records not yet written
+  std::size_t deadRecords_ = 0;                // records in the journal beyond the live items
+  bool journalBroken_ = false;                 // a write failed: rewrite at the next save
 };
 
 }  // namespace quandor

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/String.h"
 #include "framework/QNDNotificationCenter.h"
+#include "game/analytics/AnalyticManager.h"
 #include "game/session/GameUtil.h"
 #include "game/store/GVBInAppManager.h"
 #include "publisher/inapp/ZPInAppManager.h"
@@ -70,10 +71,11 @@ bool gameServerFromEnvironment(const char* argv0, host::HostOptions& options) {
   return true;
 }
 
-// The game's components, with the asset server and the error tracker at the
-// backend's address when there is one.
+// The game's components, with the asset server, the error tracker and the
+// in-house analytics tracker at the backend's address when there is one.
 void installGame(const std::string& backend) {
   if (!backend.empty()) gvb::GameUtil::SetAssetServerBase(backend + "/assets");
+  if (!backend.empty()) gvb::AnalyticManager::SetTrackerURL(backend + "/wvd-tracker.php");
   gvb::InstallGameComponents(backend.empty() ? std::string() : backend + "/error_tracker.php");
 }
 

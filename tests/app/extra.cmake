@@ -82,3 +82,9 @@ if(TARGET app_offer_run_test)
                                                         QND_WORLD_ASSETS="${QND_WORLD_ASSETS}")
   add_dependencies(app_offer_run_test harlowtide-desktop qnd_app_package localworld)
 endif()
+
+# The analytics runs read the in-house events back from the local world.
+if(TARGET app_analytics_run_test)
+  target_compile_definitions(app_analytics_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
+  add_dependencies(app_analytics_run_test harlowtide-desktop qnd_app_package localworld)
+endif()

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,13 @@ inline Json::Value parsed(const std::string& text) {
   std::string errors;
   EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &v, &errors)) << text << " " << errors;
   return v;
+}
+
+// Removes the in-house tracker's stored queue (its journal file), so the next
+// tracker starts empty, as on a fresh install.
+inline void forgetInHouseQueue() {
+  std::remove(quandor::QNDFileSaverAdapter::GetFilePathInDocuments(zephrin::ZPInHouseAnalytics::kJournalFile)
+                  .c_str());
 }
 
 // The nine fields of each queued in-house event.

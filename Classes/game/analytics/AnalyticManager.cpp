@@ -40,10 +40,17 @@ std::string pack(const std::string& productId) {
 
 }  // namespace
 
+std::string& AnalyticManager::trackerUrl() {
+  static std::string url = QND_TRACKER_URL;
+  return url;
+}
+
+void AnalyticManager::SetTrackerURL(const std::string& url) { trackerUrl() = url; }
+
 void AnalyticManager::Initialize(int mode) {
   hub()->SetInGameCurrencyNames("coins", "chips");
   _analyticsMode = mode;
-  hub()->InitializeInHouseAnalytics(kSocialNetworkAppId, _platform, QND_TRACKER_URL);
+  hub()->InitializeInHouseAnalytics(kSocialNetworkAppId, _platform, trackerUrl());
   hub()->InitializeFlurry(kFlurryApiKey);
   hub()->InitializeAdjust(kAdjustAppToken, _analyticsMode);
   hub()->InitializeFBAnalytics(kSocialNetworkAppId);

@@ -34,6 +34,9 @@ class AnalyticManager {
   // SetInGameCurrencyNames("coins", "chips"), then the in-house tracker (the
   // build's tracker address), Flurry, Adjust (with mode) and the social sink.
   static void Initialize(int mode);
+  // The address Initialize gives the in-house tracker: the build's tracker
+  // address unless set before (a desktop run against a local world).
+  static void SetTrackerURL(const std::string& url);
 
   static std::string GetCoinsAsString();
   static std::string GetXpAsString();
@@ -98,6 +101,7 @@ class AnalyticManager {
   static int _platform;
   static int _analyticsMode;
   static int64_t loadingStart_;
+  static std::string& trackerUrl();
 };
 
 }  // namespace gvb

@@ -2,6 +2,7 @@
 
 #include "framework/EngineUtils.h"
 #include "framework/QNDScreenManager.h"
+#include "game/analytics/AnalyticManager.h"
 #include "game/rewards/AchievementRewarded.h"
 
 #include <cstdio>
@@ -234,8 +235,7 @@ void CardSelectionScreen::chooseCards(int count) {
     return;
   }
   QNDGVBGameManager::GetInstance()->DoRoomSelect(room_->getId(), count);
-  // Logging the card selection (with this count and price) belongs to the
-  // analytics facade, not built yet.
+  AnalyticManager::LogCardSelection(AnalyticManager::RoomName(), AnalyticManager::CardCount(), price);
   engine::log("CardSelectionScreen: %d cards for %d energy", count, price);
   GameUtil::GetInstance()->setEnergySinkInGamePlay(price);
 }

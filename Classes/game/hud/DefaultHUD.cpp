@@ -26,6 +26,7 @@
 #include "game/session/TournamentVO.h"
 #include "game/session/UserSegmentation.h"
 #include "game/widgets/SettingsButton.h"
+#include "publisher/analytics/ZephrinAnalyticsManager.h"
 #include "publisher/userdata/ZPUserDataManager.h"
 
 namespace gvb {
@@ -395,6 +396,8 @@ void DefaultHUD::OnInviteClicked() {
     session->DoFBLogin();
     return;
   }
+  zephrin::ZephrinAnalyticsManager::GetInstance()->TrackKontagentEvent("virality", "invite", "invite_sent",
+                                                                       "invite_sent", "", "1", "");
   UserSegmentation::GetInstance()->UpdateUserSegmentationVirality(1);
 }
 

@@ -1,6 +1,7 @@
 #include "game/hud/QuitPopup.h"
 
 #include "engine/Log.h"
+#include "game/analytics/AnalyticManager.h"
 #include "game/round/QNDGVBGameManager.h"
 #include "game/startup/StartupLights.h"
 #include "game/widgets/Button.h"
@@ -44,6 +45,7 @@ quandor::QNDBasicObject* QuitPopup::CreateCustomObject(const std::string& frameN
 }
 
 void QuitPopup::OnYesClick() {
+  AnalyticManager::LogGameSessionQuit(AnalyticManager::RoomName());
   QNDGVBGameManager* session = QNDGVBGameManager::GetInstance();
   if (session->GetConnectionStatus() && session->CheckSmartFoxConnection()) session->DoLeaveCurrentGame();
   ExitScreen();

@@ -6,6 +6,7 @@
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDTextureCache.h"
 #include "framework/QNDUtils.h"
+#include "game/analytics/AnalyticManager.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
 #include "game/session/LoginBonusVO.h"
@@ -68,6 +69,7 @@ void DailyLoginBonusView::LoadContent() {
   credited_ = amountOfDay(day_);
   if (record) {
     record->energy += credited_;
+    AnalyticManager::LogEnergySource("dailybonus_chips", credited_, 0, "day" + std::to_string(day_));
     record->UpdateOffsetData();
   }
 

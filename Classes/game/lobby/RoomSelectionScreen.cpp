@@ -19,6 +19,7 @@
 #include "framework/TweenValue.h"
 #include "framework/Tweener.h"
 #include "framework/ZPGenericUtils.h"
+#include "game/analytics/AnalyticManager.h"
 #include "game/cards/CardSelectionScreen.h"
 #include "game/hud/DefaultHUD.h"
 #include "game/lobby/LobbyNotifications.h"
@@ -458,7 +459,7 @@ void RoomSelectionScreen::RoomTap() {
   tile->LoadRoom();
   BingoMachines* room = tile->getGVBingoRoom();
   if (room && room->getMachineStatus() == BingoMachines::kReady) {
-    // Logging the room selection belongs to the analytics facade, not built yet.
+    AnalyticManager::LogRoomSelection(room->GetName());
     session->setSelectedBingoMachine(room);
     room->StopBGM();
   }

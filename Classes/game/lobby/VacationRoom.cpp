@@ -8,6 +8,7 @@
 #include "framework/QNDTextureCache.h"
 #include "framework/TweenValue.h"
 #include "framework/Tweener.h"
+#include "game/analytics/AnalyticManager.h"
 #include "game/lobby/FlightTransitionScreen.h"
 #include "game/lobby/RoomButton.h"
 #include "game/lobby/RoomSelectionScreen.h"
@@ -166,7 +167,7 @@ void VacationRoom::VacationTap() {
     return;
   }
   if (state == BingoMachines::kReady) {
-    // Logging the selection belongs to the analytics facade, not built yet.
+    AnalyticManager::LogRoomSelection(room_->GetName());
     FlyToCardSelection(room_, dynamic_cast<quandor::QNDGameScreen*>(lobby_));
     return;
   }

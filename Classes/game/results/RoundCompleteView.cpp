@@ -1,6 +1,7 @@
 #include "game/results/RoundCompleteView.h"
 
 #include "framework/QNDLoadingScreen.h"
+#include "game/analytics/AnalyticManager.h"
 #include "game/cards/CardSelectionScreen.h"
 
 #include <cstdlib>
@@ -161,8 +162,10 @@ void RoundCompleteView::SaveDataToServer(int boxes, engine::Array* roomCollectib
     for (int i : chests.powerUps) addCount(record->powerUps, "powerItem" + std::to_string(i + 1), 1);
     for (int i : chests.collectibles)
       if (auto* c =
-              dynamic_cast<CollectibleVO*>(roomCollectibles->objectAtIndex(static_cast<std::size_t>(i))))
+              dynamic_cast<CollectibleVO*>(roomCollectibles->objectAtIndex(static_cast<std::size_t>(i)))) {
         addCount(record->collectibles, c->getId(), 1);
+        AnalyticManager::LogCollectibleOnTreasureBox(c->getName());
+      }
   }
   const int totalCoins = gains_[kCoinsFigure] + treasureCoins_;
   const int totalEnergy = gains_[kEnergyFigure] + treasureEnergy_;
@@ -171,6 +174,13 @@ void RoundCompleteView::SaveDataToServer(int boxes, engine::Array* roomCollectib
     record->energy += totalEnergy;
     record->xp += gains_[kXpFigure];
   }
+  const bool won = placedMode_ == kPlaced;
+  if (gains_[kEnergyFigure] > 0)
+    AnalyticManager::LogEnergySource(won ? "bingo_win_chips" : "bingo_chips", gains_[kEnergyFigure], 0, "");
+  if (gains_[kCoinsFigure] > 0)
+    AnalyticManager::LogCoinSource(won ? "bingo_win_coins" : "bingo_coins", gains_[kCoinsFigure], 0, "");
+  if (treasureEnergy_ > 0) AnalyticManager::LogEnergySource("treasure_chips", treasureEnergy_, 0, "");
+  if (treasureCoins_ > 0) AnalyticManager::LogCoinSource("treasure_coins", treasureCoins_, 0, "");
   QNDGVBGameManager::GetInstance()->DoUpdatePlayer(totalCoins, gains_[kXpFigure], totalEnergy);
   if (record) record->SaveUserDataToServer();
   quandor::QNDNotificationCenter::sharedNotificationCenter()->postNotification(

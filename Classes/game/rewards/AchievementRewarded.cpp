@@ -6,6 +6,7 @@
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDString.h"
 #include "framework/QNDUtils.h"
+#include "game/analytics/AnalyticManager.h"
 #include "game/lobby/ProfilePicLoader.h"
 #include "game/round/QNDGVBGameManager.h"
 #include "game/session/AchievementsVO.h"
@@ -100,6 +101,10 @@ void AchievementRewarded::LoadContent() {
   }
   quandor::QNDNotificationCenter::sharedNotificationCenter()->postNotification(
       RoundNotifications::kPlayerDataUpdate, nullptr);
+  const std::string analyticsId = achievement_ ? achievement_->getAnalyticsID() : "";
+  AnalyticManager::LogAchievementEarned(analyticsId);
+  AnalyticManager::LogEnergySource("achievement_chips", energy, 0, analyticsId);
+  AnalyticManager::LogCoinSource("achievement", coins, 0, analyticsId);
 }
 
 quandor::QNDBasicObject* AchievementRewarded::CreateCustomObject(const std::string& frameName,

@@ -4,6 +4,7 @@
 #include "framework/QNDBMFontLabel.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDUtils.h"
+#include "game/analytics/AnalyticManager.h"
 #include "game/round/QNDGVBGameManager.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
@@ -100,7 +101,10 @@ void FirstTimeRewardPopup::pay(bool closed) {
   if (paid_) return;
   paid_ = true;
   if (reward_ && GVBUserData::GetInstance()) credit();
-  if (closed) engine::log("close_button");
+  if (closed && dynamic_cast<FirstTimeRewardOutOfCoin*>(this))
+    AnalyticManager::LogOutOfCoinsGUIEvent("close_button");
+  if (closed && !dynamic_cast<FirstTimeRewardOutOfCoin*>(this))
+    AnalyticManager::LogOutOfEnergyGUIEvent("close_button");
   finish();
   ExitScreen();
 }
@@ -118,6 +122,7 @@ void FirstTimeRewardOutOfEnergy::credit() {
   record->energy += energy;
   record->SaveUserDataToServer();
   postPlayerData();
+  AnalyticManager::LogEnergySource("outofenergy_reward", energy, 2, "");
 }
 void FirstTimeRewardOutOfEnergy::finish() { GameUtil::GetInstance()->setOutOfEnergyActive(false); }
 
@@ -130,6 +135,7 @@ void FirstTimeRewardOutOfCoin::credit() {
   GVBUserData* record = GVBUserData::GetInstance();
   const int coins = getReward()->getCoins();
   record->requestedCoinsFromFriends = true;
+  AnalyticManager::LogCoinSource("outofcoins_reward", coins, 2, "");
   record->coins += coins;
   QNDGVBGameManager::GetInstance()->DoAddCoins(coins);
   record->SaveUserDataToServer();

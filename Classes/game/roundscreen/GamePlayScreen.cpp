@@ -19,6 +19,7 @@
 #include "framework/TweenValue.h"
 #include "framework/Tweener.h"
 #include "framework/ZPGenericUtils.h"
+#include "game/analytics/AnalyticManager.h"
 #include "game/cards/CardSelectionScreen.h"
 #include "game/hud/QuitPopup.h"
 #include "game/lobby/LobbyNotifications.h"
@@ -121,6 +122,7 @@ GamePlayScreen::GamePlayScreen(engine::Array* cards, QNDGVBGameManager* session)
     card->release();
   }
   EnableSwipeUpdate();
+  AnalyticManager::LogGameSessionStart(AnalyticManager::RoomName());
   if (GVBUserData* r = record()) r->gamesStarted += 1;
   UserSegmentation::GetInstance()->UpdateUserSegmentation("play_session");
   DownloadManager::GetInstance()->PauseDownload();
@@ -211,6 +213,7 @@ void GamePlayScreen::LoadContent() {
   placeSpecialCells();
   setPowerUpsVOArray(zephrin::ZPGameDataManager::GetInstance()->GetVOArray<PowerUpsVO>("powerUps"));
   quandor::EngineUtils::GetInstance()->setCameraY(0);
+  AnalyticManager::LogEnergySink("card_select", state->getEnergySinkInGamePlay(), "");
   centre()->addObserver(this, ENGINE_OBJECT_HANDLER(GamePlayScreen::UserLeaderBoardUpdate),
                         RN::kUserRankUpdate);
   replayMissedPushes();
@@ -354,7 +357,9 @@ void GamePlayScreen::OnRoundCompleted(engine::Object*) {
   if (roundCompleted_) return;  // a second round end never opens the results again
   engine::log("GamePlayScreen::OnRoundCompleted");
   roundCompleted_ = true;
+  AnalyticManager::LogGameSessionEnd(AnalyticManager::RoomName());
   const bool placed = session()->GetBingoGameData()->GetPlaceResult() == 1;
+  if (placed) AnalyticManager::LogBingoWonEvent();
   if (const auto& show = RoundScreenSeams::Get().showResults) {
     show(this, placed);
   } else if (quandor::QNDScreenManager* manager = quandor::EngineUtils::GetInstance()->screenManager) {
@@ -392,6 +397,7 @@ void GamePlayScreen::GameInterruptedAction(engine::Object*) {
   if (interrupted_ || roundCompleted_) return;
   interrupted_ = true;
   GameUtil::GetInstance()->setGamePlayInterrupted(true);
+  AnalyticManager::LogGameSessionQuit(AnalyticManager::RoomName());
   if (session()->GetConnectionStatus())
     session()->DoLeaveCurrentGame();
   else
@@ -415,6 +421,10 @@ void GamePlayScreen::leave() {
 
 void GamePlayScreen::HandlePowerUp(int index) {
   if (index < 0 || index > 7) return;
+  if (auto* vo = powerUps_
+                     ? dynamic_cast<PowerUpsVO*>(powerUps_->objectAtIndex(static_cast<std::size_t>(index)))
+                     : nullptr)
+    AnalyticManager::LogPowerupActivated(vo->getName());
   BingoGameData* round = session()->GetBingoGameData();
   for (engine::Object* o : *cards_) {
     auto* card = static_cast<Card*>(o);

@@ -1,6 +1,7 @@
 #include "game/session/LevelManager.h"
 
 #include "engine/Log.h"
+#include "game/analytics/AnalyticManager.h"
 #include "game/quests/QuestManager.h"
 #include "game/quests/QuestTags.h"
 #include "game/session/GameUtil.h"
@@ -38,6 +39,7 @@ int LevelManager::UpdateXp(int xp) {
     gained = next->getId() - oldId;
     engine::log("updatedLevelCount %d", gained);
     QuestManager::GetInstance()->BroadCastTag(QuestTags::LEVEL_UP, gained);
+    for (int i = 1; i <= gained; ++i) AnalyticManager::LogLevelUp(oldId + i, oldId);
     GameUtil* session = GameUtil::GetInstance();
     session->setSkipedLevelCount(gained);
     session->setQueueLevelUpPopup(true);

@@ -1,7 +1,9 @@
 #include "game/session/UserSegmentation.h"
 
 #include "engine/ThreadCheck.h"
+#include "game/analytics/KontagentHelper.h"
 #include "game/session/GVBUserData.h"
+#include "publisher/analytics/ZephrinAnalyticsManager.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
 
 namespace gvb {
@@ -39,7 +41,14 @@ void UserSegmentation::apply(const std::string& action, float monetizationTimes,
   record->activityFactor += rule->getActivityFactor();
 }
 
-void UserSegmentation::UpdateUserSegmentation(const std::string& action) { apply(action, 1, 1); }
+void UserSegmentation::UpdateUserSegmentation(const std::string& action) {
+  apply(action, 1, 1);
+  if (action == "publish_feed") {
+    KontagentHelper::KTLogVirality("stream", "post_sent", "post_sent", 1);
+    zephrin::ZephrinAnalyticsManager::GetInstance()->TrackKontagentEvent("virality", "stream", "post_sent",
+                                                                         "post_sent", "", "1", "");
+  }
+}
 
 void UserSegmentation::UpdateUserSegmentationMonetization(const std::string& action, float price) {
   apply(action, price, 1);

@@ -7,6 +7,8 @@
 #include "framework/QNDScreenManager.h"
 #include "framework/QNDString.h"
 #include "framework/QNDUserDefaults.h"
+#include "game/analytics/AnalyticManager.h"
+#include "game/analytics/PurchaseAnalytics.h"
 #include "game/round/RoundNotifications.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
@@ -60,6 +62,9 @@ std::string GVBInAppManager::GetPackage(const std::string& packId) {
 void GVBInAppManager::BuyProduct(ZPCoinPackageVO* pack) {
   if (!pack) return;
   GameUtil* session = GameUtil::GetInstance();
+  if (session->getOutOfCoinsActive()) AnalyticManager::LogOutOfCoinsGUIEvent("buy_now_click");
+  if (!session->getOutOfCoinsActive() && session->getOutOfEnergyActive())
+    AnalyticManager::LogOutOfEnergyGUIEvent("buy_now_click");
   if (session->getOutOfCoinsActive())
     session->setOutOfCoinsActive(false);
   else if (session->getOutOfEnergyActive())
@@ -145,6 +150,7 @@ void GVBInAppManager::PurchaseValidatingCompleted(engine::Object* object) {
     for (const auto& entry : *counts)
       record->powerUps->setObject(QNDString::createWithInt(ZPBasicVO::IntValue(entry.second)), entry.first);
   markCredited(transactionId);
+  LogCreditedPurchase(pack);
   GameUtil* session = GameUtil::GetInstance();
   if (pack->getCategory() == "coins") {
     session->setFirstTimeOutOfCoins(false);

@@ -9,6 +9,7 @@
 #include "framework/JSONRPCClient.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDString.h"
+#include "game/analytics/AnalyticManager.h"
 #include "game/round/RoundNotifications.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
@@ -133,6 +134,11 @@ void GVBInGamePurchases::PurchasePowerUpSuccess(engine::Object* reply) {
     for (const auto& entry : *counts)
       record->powerUps->setObject(QNDString::createWithInt(ZPBasicVO::IntValue(entry.second)), entry.first);
   confirmCoins(pack->getValue(), balance);
+  if (pack->getType() == "coins") {
+    AnalyticManager::LogCoinSink("powerup_pack_purchase", static_cast<int>(pack->getValue()),
+                                 pack->getName());
+    AnalyticManager::LogPowerupPurchaseWIthCoins(pack->getName(), static_cast<int>(pack->getValue()));
+  }
   GameUtil::GetInstance()->setIsPowerupPurchaseWithCoins(true);
   succeed(powerPack_);
 }
@@ -151,6 +157,7 @@ void GVBInGamePurchases::PurchaseCustomDaubSuccess(engine::Object* reply) {
     for (engine::Object* o : *owned) record->daubSymbols->addObject(o);
   }
   confirmCoins(dauber->getValue(), balance);
+  AnalyticManager::LogCoinSink("custom_daub_purchase", dauber->getValue(), dauber->getId());
   succeed(dauber_);
 }
 
@@ -166,6 +173,10 @@ void GVBInGamePurchases::PurchaseCollectibleSuccess(engine::Object* reply) {
       held && record->collectibles)
     for (const auto& entry : *held) record->collectibles->setObject(entry.second, entry.first);
   confirmCoins(static_cast<double>(collectible->getValue()), balance);
+  AnalyticManager::LogCoinSink("purchase_" + collectible->getId(), static_cast<int>(collectible->getValue()),
+                               collectible->getName());
+  AnalyticManager::LogcollectiblePurchaseWIthCoins(collectible->getName(),
+                                                   static_cast<int>(collectible->getValue()));
   succeed(collectible_);
 }
 

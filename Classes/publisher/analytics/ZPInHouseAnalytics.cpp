@@ -83,6 +83,7 @@ ZPInHouseAnalytics::ZPInHouseAnalytics() {
   options.maxRefusals = 3;
   options.maxBatch = kMaxBatch;
   options.postOnAdd = false;
+  options.journalFile = kJournalFile;
   outbox_ =
       new QNDOutbox(options, [this](const std::string&, engine::Dictionary*, int attempt) { send(attempt); });
   importLegacyFile();

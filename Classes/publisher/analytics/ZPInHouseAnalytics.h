@@ -10,11 +10,15 @@
 // kept with it across restarts, so the tracker can drop an event it receives
 // again after its acknowledgement was lost.
 //
-// Storage: the outbox keeps the events in the settings store under
-// kQueueKey, written atomically at every change, so a kill at any point loses
-// nothing. A queue file left by an earlier version ("ZPInHouseAnalyticsData-
-// Queue.json" in the documents folder, a JSON array of entry texts) is taken
-// over once at construction and removed. At most kMaxQueued events are kept
+// Storage: the outbox keeps the events in a journal file of their own,
+// kJournalFile in the documents folder: each event appends one record, an
+// acknowledgement one per event it removes, and the file is rewritten
+// atomically when removed events pile up; a kill at any point loses nothing
+// stored (a record cut short by it is skipped at the next start). Events kept
+// in the settings store under kQueueKey by an earlier version move into the
+// journal at the first start. A queue file left by an older version
+// ("ZPInHouseAnalyticsDataQueue.json" in the documents folder, a JSON array
+// of entry texts) is taken over once at construction and removed. At most kMaxQueued events are kept
 // (beyond that the oldest waiting one is dropped, logged).
 //
 // Upload: while a session runs, and from the first session start on every 30
@@ -57,6 +61,7 @@ class ZPInHouseAnalytics : public engine::Object {
  public:
   static constexpr const char* kResponse = "ZPInHouseAnalytics::Response";
   static constexpr const char* kQueueKey = "ZPInHouseAnalyticsQueue";
+  static constexpr const char* kJournalFile = "ZPInHouseAnalyticsQueue.journal";
   static constexpr const char* kLegacyQueueFile = "ZPInHouseAnalyticsDataQueue.json";
   static constexpr const char* kFormField = "ZephAnalyticsTracker";
   static constexpr int kRestartSeconds = 30;

@@ -8,6 +8,7 @@
 #include "framework/QNDErrorReporter.h"
 #include "framework/QNDJSONParser.h"
 #include "framework/ZPGenericUtils.h"
+#include "publisher/analytics/ZephrinAnalyticsManager.h"
 #include "publisher/startup/ZPSequenceController.h"
 #include "publisher/userdata/ZPUserDataManager.h"
 
@@ -88,6 +89,7 @@ void ZPGameDataManager::GetGameConfigSuccess(engine::Object* reply) {
   }
   setGameConfig(config);
   kontagentKey_ = ZPBasicVO::TextValue(config->objectForKey("kontagentKey"));
+  ZephrinAnalyticsManager::GetInstance()->ReinitializeKontagent(kontagentKey_, 0);
   maintenance_ = ZPBasicVO::BoolValue(config->objectForKey("isMaintenance"));
   // The forced-update switch sits beside "config", not inside it.
   forceUpdate_ = ZPBasicVO::BoolValue(outer->objectForKey("forceUpdate"));
@@ -121,6 +123,7 @@ void ZPGameDataManager::GetGameDataSuccess(engine::Object* reply) {
     failStep(kGameDataReadFailed, reply);
     return;
   }
+  ZephrinAnalyticsManager::GetInstance()->TrackGameDataLoading();
   quandor::ZPSequenceController::GetInstance()->ProcessCompleted(kBasicLoading);
 }
 

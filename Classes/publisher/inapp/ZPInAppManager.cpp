@@ -11,6 +11,7 @@
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDString.h"
 #include "framework/ZPGenericUtils.h"
+#include "publisher/analytics/ZPPurchaseAnalytics.h"
 #include "publisher/errors/ZPInhouseErrorTracker.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
 #include "publisher/userdata/ZPUserDataManager.h"
@@ -115,6 +116,7 @@ void ZPInAppManager::BuyProduct(ZPCoinPackageVO* pack) {
   quandor::ZPGenericUtils::GetInstance()->ShowLoader();
   loaderShown_ = true;
   setCurrentInAppVO(pack);
+  ZPPurchaseAnalytics::CheckoutInitiated(pack);
   bridge()->BuyItem(GetPackage(pack->getId()));
 }
 
@@ -190,6 +192,7 @@ void ZPInAppManager::ValidatePurchase(engine::Object* object) {
       this, ENGINE_OBJECT_HANDLER(ZPInAppManager::ValidationSuccess), this,
       ENGINE_OBJECT_HANDLER(ZPInAppManager::ValidationFailed), kValidationMethods[platform_],
       quoted(ZPUserDataManager::GetInstance()->GetUserIdWithPrefix()), fields, "__null__");
+  ZPPurchaseAnalytics::ValidationStart(pack, t->getTransactionIdentifier());
   centre()->postNotification(InAppNotifications::kPurchaseStartValidating, t);
 }
 
@@ -220,6 +223,8 @@ void ZPInAppManager::ValidationSuccess(engine::Object* reply) {
   const std::string price = QNDString::createWithFloat(cur->getPrice())->text();
   if (status == "success" && bundle && balances) {
     engine::log("ZPInAppManager: %s validated", cur->getTransactionIdentifier().c_str());
+    ZPPurchaseAnalytics::Success(pack, textAt(data, "amount"), cur->getTransactionIdentifier(),
+                                 textAt(data, "analyticsValue"));
     pack->retain();
     bridge()->ValidateProductResponse(true, price);
     pack->setResultBundle(bundle);
@@ -238,6 +243,7 @@ void ZPInAppManager::ValidationSuccess(engine::Object* reply) {
   }
   if (data && status != "success" && ZPBasicVO::BoolValue(data->objectForKey("final"))) {
     trackError("Validation Failed", reply);
+    ZPPurchaseAnalytics::Failure(pack, "validation_failed", "");
     bridge()->ValidateProductResponse(false, price);  // consumed; the failure follows
     return;
   }
@@ -248,6 +254,7 @@ void ZPInAppManager::ValidationSuccess(engine::Object* reply) {
 void ZPInAppManager::ValidationFailed(engine::Object* reply) {
   trackError("Validation Failed", reply);
   if (!bridge()->isValidating()) return;
+  ZPPurchaseAnalytics::Failure(validatingPack_, "network_error", "");
   engine::log("ZPInAppManager: %s got no answer; kept for a later try",
               currentTransaction_ ? currentTransaction_->getTransactionIdentifier().c_str() : "?");
   bridge()->QueueCurrentTransactionAndSendFailResponse();
@@ -258,6 +265,8 @@ void ZPInAppManager::PurchaseFailed(engine::Object* object) {
   ZPInhouseErrorTracker::GetInstance()->TrackErrorMessage(
       "Purchase Failed", t ? t->getTransactionErrorDescription() : "Product not available", "");
   ZPCoinPackageVO* pack = packFor(t);
+  ZPPurchaseAnalytics::Failure(pack, "purchase_failed",
+                               t ? t->getTransactionErrorDescription() : "Product_Unavailable");
   if (pack) pack->retain();
   centre()->postNotification(InAppNotifications::kPurchaseValidatingFailed, pack);
   settle(pack);
@@ -268,6 +277,7 @@ void ZPInAppManager::PurchaseCancelled(engine::Object* object) {
   auto* t = dynamic_cast<InAppPaymentTransaction*>(object);
   engine::log("PURCHASE CANCELED FROM INAPP MANAGER");
   ZPCoinPackageVO* pack = packFor(t);
+  ZPPurchaseAnalytics::Cancel(pack, t ? t->getTransactionErrorDescription() : "Product_Unavailable");
   if (pack) pack->retain();
   centre()->postNotification(InAppNotifications::kPurchaseCancelled, pack);
   settle(pack);

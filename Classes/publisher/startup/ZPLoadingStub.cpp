@@ -132,6 +132,7 @@ void ZPLoadingStub::BasicLoadingSequences() {
   centre()->addObserver(this, ENGINE_OBJECT_HANDLER(ZPLoadingStub::RetryCountExceeded),
                         quandor::ZPSequenceController::kRetryCountExceeded);
   quandor::ZPGenericUtils::GetInstance()->SetAutomaticSleepModeDisable(true);
+  ZephrinAnalyticsManager::GetInstance()->TrackStartGameLoading();
 
   loadingBarComplete_ = false;
   noNetwork_ = false;
@@ -234,7 +235,10 @@ void ZPLoadingStub::GameSpecificSequence(engine::Object*) {
 }
 
 void ZPLoadingStub::InAppProductLoaded(engine::Object*) { completeBasicHead(); }
-void ZPLoadingStub::InAppProductLoadFailed(engine::Object*) { completeBasicHead(); }
+void ZPLoadingStub::InAppProductLoadFailed(engine::Object*) {
+  ZephrinAnalyticsManager::GetInstance()->TrackProductLoadFailed();
+  completeBasicHead();
+}
 
 // ---- Completions
 
@@ -261,6 +265,7 @@ void ZPLoadingStub::LoadingUpdateCompleted() {
   if (!loadingBarComplete_) return;
   engine::log("ZPLoadingStub::LoadingUpdateCompleted");
   quandor::ZPGenericUtils::GetInstance()->SetAutomaticSleepModeDisable(false);
+  ZephrinAnalyticsManager::GetInstance()->TrackFinishGameLoading();
   loadingBarComplete_ = false;
   loadingCompleted_ = true;
   quandor::QNDGameScreen* screen = launchingScreen_;

@@ -14,6 +14,7 @@
 #include "framework/QNDString.h"
 #include "framework/QNDUserDefaults.h"
 #include "framework/ZPGenericUtils.h"
+#include "publisher/analytics/ZephrinAnalyticsManager.h"
 #include "publisher/startup/ZPSequenceController.h"
 #include "publisher/userdata/ZPDynamoDBParser.h"
 
@@ -154,8 +155,11 @@ void ZPUserDataManager::GetGameIDFailed(engine::Object* reply) {
 }
 
 void ZPUserDataManager::ZPIDFetchCompleted() {
+  ZephrinAnalyticsManager::GetInstance()->ReinitializeInHouseAnalyticsWithUser(GetUserIdWithPrefix());
+  ZephrinAnalyticsManager::GetInstance()->ReinitializeAAMWithUser(GetUserIdWithPrefix());
   quandor::QNDNotificationCenter::sharedNotificationCenter()->postNotification(kUserIDFetchCompleted);
   completeStep(kBasicLoading);
+  ZephrinAnalyticsManager::GetInstance()->SetUserIDToFlurry(GetUserId());
 }
 
 // ---- Push id, server time
@@ -226,6 +230,7 @@ void ZPUserDataManager::GetUserDataSuccess(engine::Object* reply) {
     GetUserDataFailed(reply);
     return;
   }
+  ZephrinAnalyticsManager::GetInstance()->TrackUserDataLoading();
   loaded_ = true;
   loadedFor_ = id;
   if (!settings()->getString(kOffsetCallKey).empty()) offsetKeyBaseRefreshed_ = true;

@@ -17,8 +17,10 @@
 #include "game/rooms/BingoMachines.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
+#include "game/session/LevelManager.h"
 #include "publisher/analytics/ZPGameAnalyticsManagers.h"
 #include "publisher/analytics/ZPInHouseAnalytics.h"
+#include "publisher/gamedata/ZPGameDataManager.h"
 #include "publisher/userdata/ZPUserDataManager.h"
 
 namespace {
@@ -52,6 +54,7 @@ class Facade : public testsupport::AnalyticsFixture {
   ZPBingoAnalyticsManager* start() {
     zephrin::ZephrinAnalyticsManager::DiscardSharedInstanceForTesting();
     quandor::QNDUserDefaults::standardUserDefaults()->resetDefaults();
+    testsupport::forgetInHouseQueue();
     AnalyticManager::Initialize(1);
     ZPBingoAnalyticsManager* hub = ZPBingoAnalyticsManager::GetInstance();
     hub->InitializeKontagent(1);
@@ -243,6 +246,29 @@ TEST_F(Facade, EachLevelGainedReachesTheSocialNetworkTwice) {
   ASSERT_EQ(ih.size(), 2u);
   EXPECT_EQ(ih[0], (Fields{"game_action", "level_up", "", "5", "", "", "1234", "10", "7"}));
   EXPECT_EQ(ih[1][3], "6");
+}
+
+// The level manager's gain of two levels at once: each level, in order, once
+// through the hub's in-house and social events and once more from the facade.
+TEST_F(Facade, TwoLevelsGainedAtOnceReachTheSocialNetworkTwiceEach) {
+  start();
+  zephrin::ZPGameDataManager::GetInstance()->setGameData(static_cast<engine::Dictionary*>(
+      quandor::QNDJSONParser::ParseData(R"({"levels":[{"id":1,"xpRequired":0},{"id":2,"xpRequired":100},
+                                                       {"id":3,"xpRequired":300}]})")));
+  auto* levels = new gvb::LevelManager();
+  levels->UpdateXp(50);  // the first update only sets level 1
+  EXPECT_TRUE(social().empty());
+  EXPECT_EQ(levels->UpdateXp(350), 2);
+  EXPECT_EQ(social(), (std::vector<Fields>{{"fb_mobile_level_achieved", "d:0", "fb_level=2"},
+                                           {"fb_mobile_level_achieved", "d:0", "fb_level=2"},
+                                           {"fb_mobile_level_achieved", "d:0", "fb_level=3"},
+                                           {"fb_mobile_level_achieved", "d:0", "fb_level=3"}}));
+  const std::vector<Fields> ih = inHouse();
+  ASSERT_EQ(ih.size(), 2u);
+  EXPECT_EQ(ih[0][3], "2");
+  EXPECT_EQ(ih[1][3], "3");
+  levels->release();
+  zephrin::ZPGameDataManager::GetInstance()->setGameData(nullptr);
 }
 
 TEST_F(Facade, LoadingTimeAndAchievement) {

@@ -27,6 +27,7 @@ class AnalyticsHub : public testsupport::AnalyticsFixture {
   // A hub with the in-house, Kontagent and social sinks, on an empty store.
   ZPBingoAnalyticsManager* freshHub(bool withSinks = true) {
     quandor::QNDUserDefaults::standardUserDefaults()->resetDefaults();
+    testsupport::forgetInHouseQueue();
     if (hub_) hub_->release();
     hub_ = new ZPBingoAnalyticsManager();
     if (withSinks) {
@@ -226,9 +227,11 @@ TEST_F(AnalyticsHub, PurchaseSuccessFansOutInOrder) {
   hub->TrackPurchaseSuccess("coins", "com.x.pack5", "4.99abc", "T1", "500", "1", "2", "3");
   std::vector<std::string> order;
   for (const shell::JavaCall& c : shell::JavaRegistry::calls()) order.push_back(c.method);
-  // The in-house event is stored first: the settings file's save.
-  EXPECT_EQ(order, (std::vector<std::string>{"SaveFileContentToDocuments", "LogEvent", "LogRevenueEvent",
-                                             "TrackRevenue", "FbLogEvent", "FbLogPurchase"}));
+  // The in-house event is stored first, natively (appended to the queue's
+  // journal, no Java call); then the Java sinks in order.
+  EXPECT_EQ(order, (std::vector<std::string>{"LogEvent", "LogRevenueEvent", "TrackRevenue", "FbLogEvent",
+                                             "FbLogPurchase"}));
+  EXPECT_EQ(inHouse().size(), 1u);
   const shell::JavaArgs flurry = fakes().publisherFlurry.callsOf("LogRevenueEvent").at(0);
   EXPECT_EQ(flurry[0].text(), "com.x.pack5");
   EXPECT_NEAR(flurry[1].doubleValue(), 4.99, 1e-5);

@@ -20,6 +20,8 @@
 #include "LoopbackPeer.h"
 #include "TimerTestSupport.h"
 #include "framework/JSONRPCClient.h"
+#include "framework/QNDOutbox.h"
+#include "framework/QNDString.h"
 #include "framework/QNDUserDefaults.h"
 #include "publisher/analytics/ZPInHouseAnalytics.h"
 
@@ -242,6 +244,40 @@ TEST_F(InHouseTracker, AHungPostDoesNotStopUploads) {
   testsupport::pumpFor(200);
   EXPECT_EQ(t->QueuedEvents().size(), 1u);
   EXPECT_FALSE(t->PostInFlight());
+}
+
+// A queue kept in the settings store by the version before the journal moves
+// into the journal at the first start, each event with its id, and is no
+// longer in the settings store; recording goes on behind it.
+TEST_F(InHouseTracker, AQueueInTheSettingsStoreMovesIntoTheJournalOnce) {
+  const std::vector<std::string> texts = {
+      ZPInHouseAnalytics::EventText({"app", "u", "Android", "c", "a", "first \"quoted\""}, 1, "", "old-1"),
+      ZPInHouseAnalytics::EventText({"app", "u", "Android", "c", "a", "second"}, 2, "", "old-2")};
+  {
+    quandor::QNDOutbox::Options options;
+    options.storeKey = ZPInHouseAnalytics::kQueueKey;
+    auto* old = new quandor::QNDOutbox(options, [](const std::string&, engine::Dictionary*, int) {});
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::string quoted = Json::valueToQuotedString(texts[i].c_str());
+      const std::string body = quoted.substr(1, quoted.size() - 2);
+      engine::Dictionary* payload = engine::Dictionary::create();
+      payload->setObject(quandor::QNDString::createWithString(body), "event");
+      ASSERT_TRUE(old->Add(payload, "old-" + std::to_string(i + 1)));
+    }
+    old->release();
+  }
+  quandor::QNDUserDefaults::discardForTesting();
+  ZPInHouseAnalytics* t = tracker("http://127.0.0.1:9/");
+  EXPECT_EQ(t->QueuedEvents(), texts);
+  EXPECT_EQ(t->QueuedIds(), (std::vector<std::string>{"old-1", "old-2"}));
+  EXPECT_EQ(quandor::QNDUserDefaults::standardUserDefaults()->getObject(ZPInHouseAnalytics::kQueueKey),
+            nullptr);
+  track(t, "third");
+  quandor::QNDUserDefaults::discardForTesting();
+  ZPInHouseAnalytics* again = tracker("http://127.0.0.1:9/");
+  ASSERT_EQ(again->QueuedEvents().size(), 3u);
+  EXPECT_EQ(again->QueuedIds()[0], "old-1");
+  EXPECT_EQ(testsupport::parsed(again->QueuedEvents()[2])["opt_label"].asString(), "third");
 }
 
 // Killed at any moment while it records, a process leaves a queue that reads

@@ -28,6 +28,7 @@ std::string fieldOf(const FormFields& fields, const std::string& name) {
 
 std::optional<TrackerFront::Fault> TrackerFront::take(const std::string& endpoint) {
   engine::MutexLock lock(mutex_);
+  if (offline_) return Fault{"drop", 0};
   auto it = faults_.find(endpoint);
   if (it == faults_.end() || it->second.empty()) return std::nullopt;
   Fault f = it->second.front();
@@ -103,6 +104,23 @@ void TrackerFront::install(httplib::Server& server) {
     }
     sendJson(res, Json::Value(Json::objectValue));
   });
+  server.Post("/control/tracker/faults/clear", [this](const httplib::Request&, httplib::Response& res) {
+    {
+      engine::MutexLock lock(mutex_);
+      faults_.clear();
+    }
+    sendJson(res, Json::Value(Json::objectValue));
+  });
+  server.Post("/control/tracker/offline", [this](const httplib::Request& req, httplib::Response& res) {
+    Json::Value body;
+    if (!parseJson(req.body, body) || !body.isObject() || !body["offline"].isBool())
+      return sendJson(res, Json::Value("wants {\"offline\": true|false}"), 400);
+    {
+      engine::MutexLock lock(mutex_);
+      offline_ = body["offline"].asBool();
+    }
+    sendJson(res, Json::Value(Json::objectValue));
+  });
   server.Get("/control/tracker/events", [this](const httplib::Request&, httplib::Response& res) {
     sendJson(res, world_.withLock([](World& w) { return w.trackerEvents().events(); }));
   });
@@ -116,6 +134,7 @@ void TrackerFront::install(httplib::Server& server) {
     {
       engine::MutexLock lock(mutex_);
       faults_.clear();
+      offline_ = false;
     }
     world_.withLock([](World& w) { w.trackerEvents().clear(); });
     sendJson(res, Json::Value(Json::objectValue));

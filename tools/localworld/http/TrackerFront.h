@@ -16,8 +16,13 @@
 //    HTTP 503; "loseack" keeps the events, then answers HTTP 500 so the
 //    acknowledgement is lost; "garbage" answers a text that is no reply;
 //    "delay" only waits delayMs (with any kind, delayMs waits first).
+//  - POST /control/tracker/faults/clear: drops the faults still waiting.
+//  - POST /control/tracker/offline {"offline": true|false}: while offline,
+//    every request to the three endpoints is answered as "drop" (HTTP 503,
+//    nothing kept), as when the device has no network; scripted faults wait.
 //  - GET /control/tracker/events, /control/tracker/posts, /control/tracker/uploads.
-//  - POST /control/tracker/clear: empties them and the faults.
+//  - POST /control/tracker/clear: empties them and the faults, and goes
+//    online.
 //
 // Handlers run on the server's worker threads; delays wait on the Pause.
 #pragma once
@@ -62,6 +67,7 @@ class TrackerFront {
   Pause& pause_;
   engine::Mutex mutex_;
   std::map<std::string, std::deque<Fault>> faults_ GUARDED_BY(mutex_);
+  bool offline_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace localworld

@@ -26,7 +26,7 @@ void usage() {
   std::fprintf(stderr,
                "usage: localworld [--port N] [--db FILE] [--fixtures DIR] [--assets DIR]\n"
                "                  [--game-port N] [--game-timing name=value,...] [--game-seed N]\n"
-               "                  [--store-key KEY]\n");
+               "                  [--store-key KEY] [--zrc-salt SALT]\n");
 }
 
 bool parsePort(const char* text, int& port) {
@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   options.fixturesDir = QND_LOCALWORLD_FIXTURES;
   options.assetsDir = QND_LOCALWORLD_ASSETS;
   localworld::GameServerOptions gameOptions;
+  if (const char* salt = std::getenv("QND_ZRC_SALT")) options.rewardsSalt = salt;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     bool hasValue = i + 1 < argc;
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
       options.assetsDir = argv[++i];
     } else if (arg == "--store-key" && hasValue) {
       options.storeKey = argv[++i];
+    } else if (arg == "--zrc-salt" && hasValue) {
+      options.rewardsSalt = argv[++i];
     } else if (arg == "--game-port" && hasValue) {
       if (!parsePort(argv[++i], gameOptions.port)) {
         std::fprintf(stderr, "localworld: bad game port %s\n", argv[i]);

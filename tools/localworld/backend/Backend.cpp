@@ -6,6 +6,7 @@ Backend::Backend(World& world) : world_(world) {
   addUserMethods(methods_);
   addGameDataMethods(methods_);
   addPurchaseMethods(methods_);
+  addRewardsClubMethods(methods_);
 }
 
 std::string Backend::playerOf(const std::string& method, const Json::Value& params) const {

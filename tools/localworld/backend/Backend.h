@@ -51,6 +51,8 @@ using MethodTable = std::map<std::string, MethodEntry>;
 void addUserMethods(MethodTable& table);
 void addGameDataMethods(MethodTable& table);
 void addPurchaseMethods(MethodTable& table);
+// The rewards club's methods (RewardsClubMethods.cpp).
+void addRewardsClubMethods(MethodTable& table);
 
 class Backend {
  public:

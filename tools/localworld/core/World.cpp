@@ -75,6 +75,9 @@ CREATE TABLE IF NOT EXISTS zrc_purchases (
   amount TEXT NOT NULL,
   platform TEXT NOT NULL,
   at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS offerwall_balance (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  points INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS error_reports (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   received_at INTEGER NOT NULL,
@@ -96,6 +99,7 @@ DELETE FROM error_reports;
 DELETE FROM purchases;
 DELETE FROM zrc_members;
 DELETE FROM zrc_purchases;
+DELETE FROM offerwall_balance;
 DELETE FROM tracker_events;
 DELETE FROM tracker_posts;
 DELETE FROM aam_uploads;

@@ -1,5 +1,6 @@
 #include "http/Server.h"
 
+#include "http/OfferWallFront.h"
 #include "http/RewardsClubFront.h"
 #include "http/StoreFront.h"
 
@@ -43,6 +44,7 @@ Server::Server(const ServerOptions& options)
   world_.setStoreKey(options_.storeKey);
   world_.setRewardsSalt(options_.rewardsSalt);
   installRewardsClubRoutes(http_, world_);
+  installOfferWallRoutes(http_, world_);
   installStoreRoutes(http_, world_);
   FILE* log = options_.log;
   http_.set_logger([log](const httplib::Request& req, const httplib::Response& res) {

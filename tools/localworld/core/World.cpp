@@ -78,6 +78,14 @@ CREATE TABLE IF NOT EXISTS zrc_purchases (
 CREATE TABLE IF NOT EXISTS offerwall_balance (
   id INTEGER PRIMARY KEY CHECK (id = 1),
   points INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS social_session (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  player_id TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS social_events (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  kind TEXT NOT NULL,
+  body TEXT NOT NULL,
+  at INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS error_reports (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   received_at INTEGER NOT NULL,
@@ -100,6 +108,8 @@ DELETE FROM purchases;
 DELETE FROM zrc_members;
 DELETE FROM zrc_purchases;
 DELETE FROM offerwall_balance;
+DELETE FROM social_session;
+DELETE FROM social_events;
 DELETE FROM tracker_events;
 DELETE FROM tracker_posts;
 DELETE FROM aam_uploads;

@@ -2,6 +2,7 @@
 
 #include "http/OfferWallFront.h"
 #include "http/RewardsClubFront.h"
+#include "http/SocialFront.h"
 #include "http/StoreFront.h"
 
 #include <stdexcept>
@@ -45,6 +46,7 @@ Server::Server(const ServerOptions& options)
   world_.setRewardsSalt(options_.rewardsSalt);
   installRewardsClubRoutes(http_, world_);
   installOfferWallRoutes(http_, world_);
+  installSocialRoutes(http_, world_);
   installStoreRoutes(http_, world_);
   FILE* log = options_.log;
   http_.set_logger([log](const httplib::Request& req, const httplib::Response& res) {

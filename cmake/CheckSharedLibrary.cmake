@@ -46,6 +46,21 @@ foreach(cls QNDInAppBilling AmazonInAppBilling)
     list(APPEND required_natives Java_com_quandor_qndjavalib_${cls}_${fn})
   endforeach()
 endforeach()
+# The offer wall's callbacks.
+foreach(fn nativeEarnedTapPointsCallBack nativeTJViewClosedCallBAck nativeSpentTapPointsCallBack)
+  list(APPEND required_natives Java_com_corvessa_harlowtidebingo_TapjoyManager_${fn})
+endforeach()
+# The social network's callbacks.
+foreach(fn nativeLogInSuccessCallBack nativeSessionStateOpenedCallBack nativeLogInFailCallBack
+           nativeUserDetailsCallBack nativeFriendsCallBack nativeNonPlayingFriendsCallBack nativeInvitedCallBack
+           nativeGiftedCallBack nativePublishedCallBack nativeImageCallBack nativeClearAppRequestCallBack
+           nativeGetRequestResponseCallBack nativeGetRequestCallBack nativeGotRequestsCallBack
+           nativeGetUserLikesRequestCallBack nativeGetUserPermisionRequestCallBack
+           nativeInterstitialAdLoadedCallBack nativeInterstitialAdClickedCallBack
+           nativeInterstitialAdClosedCallBack nativeInterstitialAdFailedCallBack nativeBannerLoadedCallBack
+           nativeBannerAdClickedCallBack nativeBannerAdFailedCallBack)
+  list(APPEND required_natives Java_com_quandor_qndjavalib_ZPFacebookManager_${fn})
+endforeach()
 set(missing "")
 foreach(sym ${required_natives})
   string(REGEX MATCH "(^|\n)${sym} " found "${nm_out}\n")

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "DesktopAnalytics.h"
+#include "DesktopOfferWall.h"
+#include "DesktopSocial.h"
 #include "DesktopStore.h"
 #include "WindowInput.h"
 #include "engine/Audio.h"
@@ -474,6 +476,9 @@ int runDesktopHost(const HostOptions& options, engine::Application& app, const s
   ShellStandIns shell;
   if (!shell.install(options, defaultPackage)) return 1;
   DesktopStore store(desktopStoreOptions(options));
+  const std::string world = options.backend.empty() ? std::string("http://127.0.0.1:18080") : options.backend;
+  DesktopOfferWall offerWall(world);
+  DesktopSocial social(world);
   HostView view;
   if (!view.make(options)) return 1;
   bool launched = launch(options, app, view.view(), script);

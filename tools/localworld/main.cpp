@@ -29,7 +29,7 @@ void usage() {
                "usage: localworld [--port N] [--db FILE] [--fixtures DIR] [--assets DIR]\n"
                "                  [--sample-events on|off]\n"
                "                  [--game-port N] [--game-timing name=value,...] [--game-seed N]\n"
-               "                  [--store-key KEY]\n");
+               "                  [--store-key KEY] [--zrc-salt SALT]\n");
 }
 
 bool parsePort(const char* text, int& port) {
@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   options.fixturesDir = QND_LOCALWORLD_FIXTURES;
   options.assetsDir = QND_LOCALWORLD_ASSETS;
   localworld::GameServerOptions gameOptions;
+  if (const char* salt = std::getenv("QND_ZRC_SALT")) options.rewardsSalt = salt;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     bool hasValue = i + 1 < argc;
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
       localworld::setSampleEventsServed(value == "on");
     } else if (arg == "--store-key" && hasValue) {
       options.storeKey = argv[++i];
+    } else if (arg == "--zrc-salt" && hasValue) {
+      options.rewardsSalt = argv[++i];
     } else if (arg == "--game-port" && hasValue) {
       if (!parsePort(argv[++i], gameOptions.port)) {
         std::fprintf(stderr, "localworld: bad game port %s\n", argv[i]);

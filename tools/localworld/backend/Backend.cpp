@@ -7,6 +7,7 @@ Backend::Backend(World& world) : world_(world) {
   addGameDataMethods(methods_);
   addPurchaseMethods(methods_);
   addEventMethods(methods_);
+  addRewardsClubMethods(methods_);
 }
 
 std::string Backend::playerOf(const std::string& method, const Json::Value& params) const {

@@ -55,6 +55,8 @@ void addPurchaseMethods(MethodTable& table);
 void addEventMethods(MethodTable& table);
 void setSampleEventsServed(bool on);
 bool sampleEventsServed();
+// The rewards club's methods (RewardsClubMethods.cpp).
+void addRewardsClubMethods(MethodTable& table);
 
 class Backend {
  public:

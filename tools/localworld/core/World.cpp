@@ -60,6 +60,32 @@ CREATE TABLE IF NOT EXISTS purchases (
   product TEXT NOT NULL,
   answer TEXT NOT NULL,
   at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS zrc_members (
+  email TEXT PRIMARY KEY,
+  first_name TEXT NOT NULL,
+  last_name TEXT NOT NULL,
+  gender TEXT NOT NULL,
+  points REAL NOT NULL,
+  joining_date INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS zrc_purchases (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  email TEXT NOT NULL,
+  app_id TEXT NOT NULL,
+  item TEXT NOT NULL,
+  amount TEXT NOT NULL,
+  platform TEXT NOT NULL,
+  at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS offerwall_balance (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  points INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS social_session (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  player_id TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS social_events (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  kind TEXT NOT NULL,
+  body TEXT NOT NULL,
+  at INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS error_reports (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   received_at INTEGER NOT NULL,
@@ -79,6 +105,11 @@ DELETE FROM social_links;
 DELETE FROM reward_points;
 DELETE FROM error_reports;
 DELETE FROM purchases;
+DELETE FROM zrc_members;
+DELETE FROM zrc_purchases;
+DELETE FROM offerwall_balance;
+DELETE FROM social_session;
+DELETE FROM social_events;
 DELETE FROM tracker_events;
 DELETE FROM tracker_posts;
 DELETE FROM aam_uploads;

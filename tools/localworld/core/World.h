@@ -16,6 +16,7 @@
 #include "core/Fixtures.h"
 #include "core/Ledger.h"
 #include "core/Records.h"
+#include "core/RewardsClub.h"
 #include "core/Store.h"
 #include "core/TrackerEvents.h"
 #include "engine/ThreadAnnotations.h"
@@ -67,6 +68,11 @@ class World {
   const std::string& storeKey() const { return storeKey_; }
   void setStoreKey(std::string key) { storeKey_ = std::move(key); }
 
+  // The rewards club's signing salt (a setting; never logged; "" refuses
+  // every signed write). Set before serving.
+  const std::string& rewardsSalt() const { return rewardsSalt_; }
+  void setRewardsSalt(std::string salt) { rewardsSalt_ = std::move(salt); }
+
   Database& db() { return db_; }
   Records& records() { return records_; }
   Ledger& ledger() { return ledger_; }
@@ -74,6 +80,7 @@ class World {
   ErrorReports& errorReports() { return errorReports_; }
   Purchases& purchases() { return purchases_; }
   TrackerEvents& trackerEvents() { return trackerEvents_; }
+  RewardsClub& rewardsClub() { return rewardsClub_; }
 
  private:
   // Guards the stores below. They are reached through withLock()'s callback,
@@ -89,6 +96,8 @@ class World {
   Purchases purchases_{db_};
   std::string storeKey_ = kDefaultStoreKey;
   TrackerEvents trackerEvents_{db_};
+  RewardsClub rewardsClub_{db_};
+  std::string rewardsSalt_;
 };
 
 }  // namespace localworld

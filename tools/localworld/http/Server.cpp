@@ -1,5 +1,8 @@
 #include "http/Server.h"
 
+#include "http/OfferWallFront.h"
+#include "http/RewardsClubFront.h"
+#include "http/SocialFront.h"
 #include "http/StoreFront.h"
 
 #include <stdexcept>
@@ -40,6 +43,10 @@ Server::Server(const ServerOptions& options)
   tracker_.install(http_);
   control_.install(http_);
   world_.setStoreKey(options_.storeKey);
+  world_.setRewardsSalt(options_.rewardsSalt);
+  installRewardsClubRoutes(http_, world_);
+  installOfferWallRoutes(http_, world_);
+  installSocialRoutes(http_, world_);
   installStoreRoutes(http_, world_);
   FILE* log = options_.log;
   http_.set_logger([log](const httplib::Request& req, const httplib::Response& res) {

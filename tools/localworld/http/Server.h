@@ -37,6 +37,8 @@ struct ServerOptions {
   size_t maxBodyBytes = 1 << 20;
   // The store service's signing key (never logged).
   std::string storeKey = kDefaultStoreKey;
+  // The rewards club's signing salt (never logged; "": signed writes refused).
+  std::string rewardsSalt;
   // Where the request log goes; nullptr for none. Not owned.
   FILE* log = stderr;
 };

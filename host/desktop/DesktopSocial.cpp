@@ -1,0 +1,279 @@
+#include "DesktopSocial.h"
+
+#include <curl/curl.h>
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <chrono>
+#include <memory>
+
+#include "engine/Log.h"
+#include "publisher/social/ZPFacebookAdapter.h"
+#include "publisher/social/ZPFacebookNatives.h"
+#include "shell/JavaRegistry.h"
+
+namespace host {
+
+namespace {
+
+using shell::JavaArgs;
+using shell::JavaRegistry;
+using shell::JavaValue;
+using zephrin::FacebookNotifications;
+
+const char* const kCls = zephrin::ZPFacebookAdapter::kJavaClass;
+
+size_t collect(char* data, size_t size, size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+// One request to the world; the parsed reply of a 200 answer, or false.
+bool request(const std::string& url, const Json::Value* body, Json::Value& answer) {
+  CURL* curl = curl_easy_init();
+  if (!curl) return false;
+  std::string reply, payload;
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  if (body) {
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    payload = Json::writeString(writer, *body);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(payload.size()));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  }
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
+  const CURLcode rc = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  if (rc != CURLE_OK || status != 200) return false;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  return reader->parse(reply.data(), reply.data() + reply.size(), &answer, &errors) && answer.isObject();
+}
+
+const char* const kTextGetters[][2] = {{"GetUserID", "id"},           {"GetUserName", "name"},
+                                       {"GetFirstName", "firstName"}, {"GetLastName", "lastName"},
+                                       {"GetEmail", "email"},         {"GetGender", "gender"}};
+
+}  // namespace
+
+DesktopSocial::DesktopSocial(std::string worldUrl) : worldUrl_(std::move(worldUrl)) {
+  Json::Value s;
+  if (request(worldUrl_ + "/social/session", nullptr, s)) {
+    loggedIn_ = s["loggedIn"].asBool();
+    playerId_ = s["id"].asString();
+  }
+  auto boolAnswer = [this](const char* name, std::function<bool()> answer) {
+    JavaRegistry::add(kCls, name, "()Z", [answer](const JavaArgs&) { return JavaValue(answer()); });
+  };
+  boolAnswer("IsLoggedIn", [this] {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return loggedIn_;
+  });
+  boolAnswer("IsCashedTokenLoaded", [this] {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return loggedIn_;
+  });
+  JavaRegistry::add(kCls, "OpenSessionWithAllowLoginUI", "(Z)Z", [this](const JavaArgs&) {
+    post([this] { login(); });
+    return JavaValue(true);
+  });
+  JavaRegistry::add(kCls, "SetPermissions", "([Ljava/lang/String;)V",
+                    [](const JavaArgs&) { return JavaValue(); });
+  JavaRegistry::add(kCls, "HasGranted", "(Ljava/lang/String;)Z", [](const JavaArgs& a) {
+    const std::string p = a.empty() ? "" : a[0].text();
+    return JavaValue(p == "email" || p == "public_profile" || p == "user_likes");
+  });
+  JavaRegistry::add(kCls, "CloseSession", "()V", [this](const JavaArgs&) {
+    post([this] {
+      Json::Value out, body(Json::objectValue);
+      request(worldUrl_ + "/social/logout", &body, out);
+      std::lock_guard<std::mutex> lock(mutex_);
+      loggedIn_ = false;
+    });
+    return JavaValue();
+  });
+  JavaRegistry::add(kCls, "PopulateUserDetails", "()V", [this](const JavaArgs&) {
+    post([this] { loadProfile(); });
+    return JavaValue();
+  });
+  for (const auto& g : kTextGetters) {
+    const std::string key = g[1];
+    JavaRegistry::add(kCls, g[0], "()Ljava/lang/String;",
+                      [this, key](const JavaArgs&) { return JavaValue(profileField(key.c_str())); });
+  }
+  JavaRegistry::add(kCls, "PopulateFriendsDetails", "()V", [this](const JavaArgs&) {
+    post([this] { loadFriends(); });
+    return JavaValue();
+  });
+  JavaRegistry::add(kCls, "GetFriendsName", "()[Ljava/lang/String;", [this](const JavaArgs&) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> names;
+    for (const Friend& f : friends_) names.push_back(f.name);
+    return JavaValue(names);
+  });
+  JavaRegistry::add(kCls, "GetFriendsData", "()[Ljava/lang/String;", [this](const JavaArgs&) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> ids;
+    for (const Friend& f : friends_) ids.push_back(f.id);
+    return JavaValue(ids);
+  });
+  JavaRegistry::add(kCls, "Invite", "(Ljava/lang/String;)V", [this](const JavaArgs& a) {
+    const std::string message = a.empty() ? "" : a[0].text();
+    post([this, message] { invite(message); });
+    return JavaValue();
+  });
+  JavaRegistry::add(
+      kCls, "PublishToFeedInBackground", "([Ljava/lang/String;[Ljava/lang/String;)V",
+      [this](const JavaArgs& a) {
+        const std::vector<std::string> keys = a.size() > 0 ? a[0].list() : std::vector<std::string>();
+        const std::vector<std::string> values = a.size() > 1 ? a[1].list() : std::vector<std::string>();
+        post([this, keys, values] { publish(keys, values); });
+        return JavaValue();
+      });
+  worker_ = std::thread([this] { run(); });
+}
+
+DesktopSocial::~DesktopSocial() {
+  JavaRegistry::removeClass(kCls);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  wake_.notify_all();
+  worker_.join();
+}
+
+std::string DesktopSocial::profileField(const char* key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& f : profile_)
+    if (f.first == key) return f.second;
+  return std::string();
+}
+
+void DesktopSocial::login() {
+  Json::Value body(Json::objectValue), answer;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!playerId_.empty()) body["id"] = playerId_;
+  }
+  if (!request(worldUrl_ + "/social/login", &body, answer)) {
+    engine::log("desktop social: the world refused the login");
+    zephrin::FacebookNativeLoginFail();
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loggedIn_ = true;
+    playerId_ = answer["id"].asString();
+  }
+  engine::log("desktop social: logged in");
+  zephrin::FacebookNativeLoginSuccess();
+}
+
+void DesktopSocial::loadProfile() {
+  std::string id;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    id = playerId_;
+  }
+  Json::Value answer;
+  if (id.empty() || !request(worldUrl_ + "/social/profile?id=" + id, nullptr, answer)) {
+    engine::log("desktop social: no profile");
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    profile_.clear();
+    for (const auto& g : kTextGetters) profile_.emplace_back(g[1], answer[g[1]].asString());
+  }
+  zephrin::FacebookNativePost(FacebookNotifications::kUserData);
+}
+
+void DesktopSocial::loadFriends() {
+  std::string id;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    id = playerId_;
+  }
+  Json::Value answer;
+  if (id.empty() || !request(worldUrl_ + "/social/friends?id=" + id, nullptr, answer)) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    friends_.clear();
+    for (const Json::Value& f : answer["friends"])
+      friends_.push_back(Friend{f["id"].asString(), f["name"].asString()});
+  }
+  zephrin::FacebookNativePost(FacebookNotifications::kFriends);
+}
+
+void DesktopSocial::invite(const std::string& message) {
+  Json::Value body, answer;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    body["from"] = playerId_;
+    body["message"] = message;
+    body["to"] = Json::Value(Json::arrayValue);
+    for (const Friend& f : friends_) body["to"].append(f.id);
+  }
+  if (!request(worldUrl_ + "/social/invite", &body, answer)) return;
+  std::string ids;
+  for (const Json::Value& id : answer["invited"]) ids += id.asString() + ",";
+  zephrin::FacebookNativeInvited(ids);
+}
+
+void DesktopSocial::publish(const std::vector<std::string>& keys, const std::vector<std::string>& values) {
+  Json::Value body, answer;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    body["from"] = playerId_;
+  }
+  body["keys"] = Json::Value(Json::arrayValue);
+  body["values"] = Json::Value(Json::arrayValue);
+  for (const std::string& k : keys) body["keys"].append(k);
+  for (const std::string& v : values) body["values"].append(v);
+  if (!request(worldUrl_ + "/social/feed", &body, answer)) return;
+  zephrin::FacebookNativePost(FacebookNotifications::kFeedPublished);
+}
+
+bool DesktopSocial::waitIdle(int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return wake_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                        [this] { return queue_.empty() && !busy_; });
+}
+
+void DesktopSocial::post(std::function<void()> fn) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_) return;
+    queue_.push_back(std::move(fn));
+  }
+  wake_.notify_all();
+}
+
+void DesktopSocial::run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (true) {
+    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    std::function<void()> fn = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    fn();
+    lock.lock();
+    busy_ = false;
+    wake_.notify_all();
+  }
+}
+
+}  // namespace host

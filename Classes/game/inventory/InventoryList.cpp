@@ -74,9 +74,10 @@ std::string InventoryPicturePath(const std::string& folder, const std::string& u
   std::string name = url;
   const std::size_t slash = name.rfind('/');
   if (slash != std::string::npos) name = name.substr(slash + 1);
+  if (name == "." || name == "..") return "";
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
-  if (name.empty() || name == "..") return "";
+  if (name.empty()) return "";
   return quandor::QNDFileSaverAdapter::GetFilePathInDocuments("Assets/" + folder + "/" + name);
 }
 

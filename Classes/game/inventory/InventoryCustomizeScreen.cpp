@@ -263,7 +263,7 @@ quandor::QNDBasicObject* InventoryCustomizeScreen::CreateCustomObject(const std:
     selectionFrame_ = CreateBasicObject(frameName, fx, fy, false);
     selectionFrame_->SetVisible(false);
     return selectionFrame_;
-  } else if (type == "Daub" && name == "SelectedDaub") {
+  } else if (type == "Daub" && name == "SelectedDaub" && GameUtil::GetInstance()->getCurrentDauber()) {
     preview_ = CreateBasicObject(daubFrame(GameUtil::GetInstance()->getCurrentDauber()), fx, fy - 2, false);
     preview_->SetScaleFromCenter(0.6f);
     const engine::Color4F c = GameUtil::GetInstance()->getCurrentDaubColor();

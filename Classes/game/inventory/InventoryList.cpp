@@ -32,8 +32,11 @@ float InventoryScaleFactor() {
 void InventoryScroll::Step() {
   offset += velocity;
   velocity *= 0.9f;
+  // A list shorter than its clip has a negative limit: it rests at 0 rather
+  // than settling between 0 and the limit.
+  const float bottom = limit > 0 ? limit : 0;
   if (offset < 0) offset += (0 - offset) * 0.9f / 10;
-  if (offset > limit) offset += (limit - offset) * 0.9f / 10;
+  if (offset > bottom) offset += (bottom - offset) * 0.9f / 10;
 }
 
 float RowListScrollLimit(float rowHeight, int rows, float clipHeight, float scale) {

@@ -5,7 +5,8 @@
 // Scrolling: a swipe sets the velocity (dy times the scale factor); each
 // frame the offset moves by the velocity, the velocity decays by 0.9 and an
 // offset outside [0, limit] springs back by 0.9 / 10 of the distance. The
-// list is drawn clipped to its rectangle and translated by (0, offset).
+// list is drawn clipped to its rectangle and translated by (0, offset). A
+// list shorter than its clip (a negative limit) rests at 0.
 //
 // Main thread only.
 #pragma once

@@ -3,6 +3,7 @@
 foreach(_t game_inventory_screens_test game_inventory_world_test)
   if(TARGET ${_t})
     target_compile_definitions(${_t} PRIVATE QND_APP_PACKAGE="${QND_APP_PACKAGE}")
+    target_include_directories(${_t} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hud)
     add_dependencies(${_t} qnd_app_package)
   endif()
 endforeach()

@@ -58,6 +58,17 @@ TEST(InventoryList, ScrollLimitOfRowListsAndTheSpringBackIntoRange) {
   for (int i = 0; i < 400; ++i) s.Step();
   EXPECT_NEAR(s.offset, 0, 0.5f) << "back at the top after a swipe the other way";
   EXPECT_LE(s.offset, 0.5f);
+
+  // A list shorter than its clip rests at the top instead of settling half
+  // way between 0 and its negative limit.
+  InventoryScroll shortList;
+  shortList.limit = -34;
+  shortList.Swipe(-10);
+  for (int i = 0; i < 400; ++i) shortList.Step();
+  EXPECT_NEAR(shortList.offset, 0, 0.5f);
+  shortList.Swipe(10);
+  for (int i = 0; i < 400; ++i) shortList.Step();
+  EXPECT_NEAR(shortList.offset, 0, 0.5f);
 }
 
 TEST(InventoryList, LevelBarFrameNeverDividesByZeroOrLeavesTheAnimation) {
@@ -65,11 +76,19 @@ TEST(InventoryList, LevelBarFrameNeverDividesByZeroOrLeavesTheAnimation) {
     float progression;
     int frames, frame;
   } cases[] = {
-      {0, 6, 0},     {0.19f, 6, 0}, {0.2f, 6, 1}, {0.5f, 6, 2}, {0.99f, 6, 4},
-      {1, 6, 5},     {1.5f, 6, 5},  // more experience than the level needs: the last frame
-      {-0.2f, 6, 0}, {0.5f, 2, 0},  {1, 2, 1},    {0.7f, 1, 0},  // a one-frame bar: 100 / (F - 1) would
-                                                                 // divide by zero
-      {0.7f, 0, 0},                                              // no animation at all
+      {0, 6, 0},
+      {0.19f, 6, 0},
+      {0.2f, 6, 1},
+      {0.5f, 6, 2},
+      {0.99f, 6, 4},
+      {1, 6, 5},
+      {1.5f, 6, 5},  // more experience than the level needs: the last frame
+      {-0.2f, 6, 0},
+      {0.5f, 2, 0},
+      {1, 2, 1},
+      {0.7f, 1, 0},  // a one-frame bar: 100 / (F - 1) would
+                     // divide by zero
+      {0.7f, 0, 0},  // no animation at all
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.progression) + " of " + std::to_string(c.frames));

@@ -89,6 +89,7 @@ InventoryCustomDaubCell::InventoryCustomDaubCell(CustomDaubVO* dauber, const std
   LoadFrameWithName(frameName);
   SetTexture(quandor::QNDTextureCache::GetTextureWithName(GetTextureName()));
   SetCenter(at.x, at.y);
+  SetScaleFromCenter(0.9f);
   useLabel_->SetScaleFromCenter(0.4f);
   buyLabel_->SetScaleFromCenter(0.4f);
   holder_->SetCenter(at.x, at.y - 4);
@@ -143,10 +144,7 @@ void InventoryCustomDaubCell::DaubPurchased(CustomDaubVO* dauber) {
 
 void InventoryCustomDaubCell::Draw() {
   holder_->Draw();
-  const float scale = GetScale();
-  SetScaleFromCenter(0.9f);
   Button::Draw();
-  SetScaleFromCenter(scale);
   coinBg_->Draw();
   if (locked_) {
     coin_->Draw();

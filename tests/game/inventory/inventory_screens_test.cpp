@@ -11,12 +11,16 @@
 #include "framework/QNDBMFontLabel.h"
 #include "framework/QNDJSONParser.h"
 #include "framework/QNDNotificationCenter.h"
+#include "framework/QNDSpriteFrameCache.h"
 #include "game/inventory/CollectibleSet.h"
 #include "game/inventory/InventoryAchievementScreen.h"
 #include "game/inventory/InventoryCollectablesDetailsScreen.h"
 #include "game/inventory/InventoryCollectablesScreen.h"
 #include "game/inventory/InventoryCustomizeScreen.h"
 #include "game/inventory/InventoryOverviewScreen.h"
+#include "game/round/BingoCard.h"
+#include "game/round/QNDGVBGameManager.h"
+#include "game/roundscreen/Card.h"
 #include "game/session/CollectibleVO.h"
 #include "game/session/CustomDaubVO.h"
 #include "game/store/ValidatePurchaseScreen.h"
@@ -299,6 +303,35 @@ TEST_F(InventoryScreens, TheDauberGridShowsOwnedOnesAndAChoiceIsStoredWithItsCol
   EXPECT_FALSE(GameUtil::GetInstance()->getInventoryCustomizeActive());
 }
 
+TEST_F(InventoryScreens, TheChosenDauberAndColourAreTheRoundCardsDaubMarks) {
+  setRecord(R"(,"daubSymbols":["d_1","d_2"])");
+  GameUtil::GetInstance()->SetCurrentDauberFromBlob();
+  auto* screen = show(new InventoryCustomizeScreen());
+  screen->OnColorBoxBlueClicked();
+  static_cast<InventoryCustomDaubCell*>(screen->GetCells()->objectAtIndex(1))->DaubCellSelected();
+  screen->OnCloseClicked();
+  frames(2);
+
+  // A card of the next round, laid out as the round screen lays out its cells.
+  auto* session = new QNDGVBGameManager();
+  auto* model = new BingoCard(0, session->GetBingoGameData());
+  auto* card = new Card(model);
+  card->SetSession(session);
+  card->SetObject("box", "R2_GamePlayScreen_00/CustomDaub", 150, 240);
+  quandor::QNDBasicObject* mark = card->GetBox(7)->GetDaubMark();
+  ASSERT_NE(mark, nullptr);
+  ASSERT_NE(mark->GetCurrentSpriteFrame(), nullptr);
+  EXPECT_EQ(mark->GetCurrentSpriteFrame()->getName(), "OceanBlue")
+      << "the sheet \"CustomDaubIcon_00\" frame of the chosen dauber";
+  const engine::Color4F blue = GameUtil::GetRGBvalues(0x45D3FB);
+  EXPECT_FLOAT_EQ(mark->GetRed(), blue.r);
+  EXPECT_FLOAT_EQ(mark->GetGreen(), blue.g);
+  EXPECT_FLOAT_EQ(mark->GetBlue(), blue.b);
+  card->release();
+  model->release();
+  session->release();
+}
+
 TEST_F(InventoryScreens, AMissingDauberSheetGivesAnEmptyGridAndKeepsTheOwnedDaubers) {
   setGameData(R"({"rewards":[]})");
   setRecord(R"(,"daubSymbols":["d_1","d_3"])");
@@ -315,7 +348,7 @@ TEST_F(InventoryScreens, TooFewCoinsForADauberOrACollectibleOpensTheOutOfCoinsCa
   auto* screen = show(new InventoryCustomizeScreen());
   auto* locked = static_cast<InventoryCustomDaubCell*>(screen->GetCells()->objectAtIndex(1));
   ASSERT_TRUE(locked->IsLocked());
-  locked->DaubCellSelected();
+  tapButton(locked);  // a tap on the cell, through the screen's touch routing
   frames(3);
   auto* popup = dynamic_cast<CustomDaubPurchase*>(manager()->GetTopScreen());
   ASSERT_NE(popup, nullptr);

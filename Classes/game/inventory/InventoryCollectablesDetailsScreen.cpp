@@ -335,8 +335,9 @@ void InventoryCollectablesDetailsScreen::refreshClaimButton() {
 
 void InventoryCollectablesDetailsScreen::Update(long long) {
   for (engine::Object* o : *buttons_) static_cast<InventoryCollectablesButton*>(o)->Update();
-  if (panel_ && !panel_->GetCollectible()) return;
-  if (panel_) panel_->SetCollectibleImage();
+  // Only a panel still without its picture reloads it: reloading a shown one
+  // every frame would read the file again each time.
+  if (panel_ && panel_->GetCollectible() && !panel_->HasPicture()) panel_->SetCollectibleImage();
   refreshClaimButton();
 }
 

@@ -78,6 +78,8 @@ class CollectibleDetails : public quandor::QNDBasicObject {
   Button* GetBuyButton() const { return buy_; }
   CollectibleVO* GetCollectible() const { return collectible_; }
   bool IsLocked() const { return locked_; }
+  // Whether the collectible's own picture is shown (not the built-in frame).
+  bool HasPicture() const { return pictureLoaded_; }
   quandor::QNDBMFontLabel* GetCountLabel() const { return countLabel_; }
   quandor::QNDBMFontLabel* GetPriceLabel() const { return priceLabel_; }
 
@@ -104,6 +106,9 @@ class InventoryCollectablesDetailsScreen : public InteractiveScreen {
   explicit InventoryCollectablesDetailsScreen(engine::Array* set);
   ~InventoryCollectablesDetailsScreen() override;
   void LoadContent() override;
+  // Grid buttons without a picture and a panel showing the built-in frame try
+  // their picture files again (the queued downloads may have finished); the
+  // claim button follows the claim rule.
   void Update(long long milliseconds) override;
   void Draw() override;
   quandor::QNDBasicObject* CreateCustomObject(const std::string& frameName, const std::string& type, int x,

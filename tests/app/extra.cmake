@@ -88,3 +88,9 @@ if(TARGET app_analytics_run_test)
   target_compile_definitions(app_analytics_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
   add_dependencies(app_analytics_run_test harlowtide-desktop qnd_app_package localworld)
 endif()
+
+# The inventory's tabs, purchases and set claim run the host against the local world.
+if(TARGET app_inventory_run_test)
+  target_compile_definitions(app_inventory_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
+  add_dependencies(app_inventory_run_test harlowtide-desktop qnd_app_package localworld)
+endif()

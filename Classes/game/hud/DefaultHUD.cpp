@@ -16,6 +16,7 @@
 #include "game/hud/HudParts.h"
 #include "game/hud/InGameHUD.h"
 #include "game/hud/QuitPopup.h"
+#include "game/inventory/InventoryOverviewScreen.h"
 #include "game/lobby/RoomSelectionScreen.h"
 #include "game/lobby/VacationLobby.h"
 #include "game/popups/GVBNewsUpdatePopup.h"
@@ -356,7 +357,7 @@ void DefaultHUD::getTapPointsResponse(engine::Object* points) {
 }
 
 void DefaultHUD::onAchievementClicked() {
-  // The inventory overview is not in this build.
+  if (screens()) screens()->AddScreen(new InventoryOverviewScreen());
 }
 
 void DefaultHUD::OnCoinClicked() {

@@ -17,7 +17,7 @@
 // "InGamePurchase.updatePowerUps" (player, pack id), "updateDaub" (player,
 // dauber id, count), "updateCollectibles" (player, collectible id, count):
 // the item's price ("value" in "powerUpPacksCanvas", "CustomDaub",
-// "collectibles") is taken from the ledger's coins and the holding is written
+// "treasures") is taken from the ledger's coins and the holding is written
 // into the player's record, in one transaction; too few coins or an unknown
 // item is refused ("status": "failed").
 #include <json/reader.h>
@@ -227,7 +227,7 @@ void addPurchaseMethods(MethodTable& table) {
       }};
   table["InGamePurchase.updateCollectibles"] = {
       0, [](World& world, const Json::Value& params) {
-        return coinPriced(world, params, "InGamePurchase.updateCollectibles", "collectibles",
+        return coinPriced(world, params, "InGamePurchase.updateCollectibles", "treasures",
                           [](World& w, const std::string& player, const std::string& id, const Json::Value&,
                              Json::Value& result) {
                             Json::Value held =

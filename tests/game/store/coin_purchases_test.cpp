@@ -164,7 +164,7 @@ TEST_F(CoinPurchases, ACollectibleIsPaidFromTheLedgerAndHeldAsTheBackendCountsIt
   EXPECT_NE(stored.find("\"t_1\":" + std::to_string(shells + 2)), std::string::npos) << stored;
 
   // One the backend does not sell is refused and changes nothing.
-  auto* unknown = new gvb::CollectibleVO();
+  auto* unknown = new gvb::CollectibleVO();  // autoreleased; the purchase retains it
   auto* fields = engine::Dictionary::create();
   fields->setObject(quandor::QNDString::createWithString("t_none"), "id");
   fields->setObject(quandor::QNDString::createWithLong(1), "value");
@@ -172,7 +172,6 @@ TEST_F(CoinPurchases, ACollectibleIsPaidFromTheLedgerAndHeldAsTheBackendCountsIt
   const double left = record()->coins;
   EXPECT_TRUE(GVBInGamePurchases::GetInstance()->PurchaseCollectible(unknown));
   settle();
-  unknown->release();
   EXPECT_EQ(outcomes.failed, 1);
   EXPECT_EQ(held("t_none"), 0);
   EXPECT_DOUBLE_EQ(record()->coins, left);

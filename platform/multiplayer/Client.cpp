@@ -1,9 +1,12 @@
 #include "Client.h"
 
+#include <algorithm>
 #include <array>
 #include <boost/asio.hpp>
 #include <boost/make_shared.hpp>
+#include <cstdlib>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -39,6 +42,7 @@ struct Client::Core : std::enable_shared_from_this<Core> {
   asio::io_context io;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
   std::thread thread;
+  std::once_flag stopped;  // Client::Stop runs once
 
   // Network thread only.
   tcp::resolver resolver{io};
@@ -350,33 +354,68 @@ struct Client::Core : std::enable_shared_from_this<Core> {
 
 boost::shared_ptr<Client> Client::Create(bool debug) { return boost::shared_ptr<Client>(new Client(debug)); }
 
+namespace {
+// The cores of the clients alive, for their stop at exit. Never freed: it is
+// used from an exit handler, after which static objects may be gone.
+struct LiveCores {
+  std::mutex mutex;
+  std::vector<std::weak_ptr<void>> cores;
+};
+LiveCores& liveCores() {
+  static LiveCores* live = new LiveCores();
+  return *live;
+}
+}  // namespace
+
 Client::Client(bool debug) : core_(std::make_shared<Core>()) {
   core_->debug = debug;
   core_->work.emplace(asio::make_work_guard(core_->io));
   std::shared_ptr<Core> core = core_;
   core_->thread = std::thread([core] { core->io.run(); });
+  static std::once_flag registered;
+  std::call_once(registered, [] { std::atexit(StopAllAtExit); });
+  LiveCores& live = liveCores();
+  std::lock_guard<std::mutex> lock(live.mutex);
+  live.cores.erase(std::remove_if(live.cores.begin(), live.cores.end(),
+                                  [](const std::weak_ptr<void>& c) { return c.expired(); }),
+                   live.cores.end());
+  live.cores.push_back(core_);
 }
 
-Client::~Client() {
+Client::~Client() { Stop(core_); }
+
+void Client::Stop(const std::shared_ptr<Core>& core) {
+  std::call_once(core->stopped, [&core] {
+    {
+      engine::MutexLock lock(core->mutex);
+      core->shutDown = true;
+      core->connected = false;
+      core->link = Core::Link::Idle;
+      ++core->generation;
+      core->queue.clear();
+      core->listeners.clear();
+    }
+    asio::post(core->io, [core] { core->closeSocket(); });
+    core->work.reset();
+    if (core->thread.get_id() == std::this_thread::get_id()) {
+      // Released by a listener on the network thread: the thread ends by
+      // itself once its remaining handlers have seen the shut-down.
+      core->thread.detach();
+    } else {
+      core->thread.join();
+    }
+  });
+}
+
+void Client::StopAllAtExit() {
+  std::vector<std::shared_ptr<Core>> cores;
   {
-    engine::MutexLock lock(core_->mutex);
-    core_->shutDown = true;
-    core_->connected = false;
-    core_->link = Core::Link::Idle;
-    ++core_->generation;
-    core_->queue.clear();
-    core_->listeners.clear();
+    LiveCores& live = liveCores();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    for (const std::weak_ptr<void>& c : live.cores)
+      if (std::shared_ptr<void> alive = c.lock()) cores.push_back(std::static_pointer_cast<Core>(alive));
   }
-  std::shared_ptr<Core> core = core_;
-  asio::post(core->io, [core] { core->closeSocket(); });
-  core->work.reset();
-  if (core->thread.get_id() == std::this_thread::get_id()) {
-    // Released by a listener on the network thread: the thread ends by itself
-    // once its remaining handlers have seen the shut-down.
-    core->thread.detach();
-  } else {
-    core->thread.join();
-  }
+  for (const std::shared_ptr<Core>& core : cores) Stop(core);
 }
 
 void Client::ThreadSafeMode(bool on) {

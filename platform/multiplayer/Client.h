@@ -10,7 +10,10 @@
 // ProcessEvents delivers, the client holds a reference to itself, so a
 // listener may release or replace the caller's reference, remove listeners or
 // send requests; the client goes away once delivery ends. Destroying a client
-// closes its connection without events and stops its thread.
+// closes its connection without events and stops its thread. At the
+// process's exit (std::exit or a return from main) the threads of clients
+// still alive are stopped and joined the same way, before the process's
+// later exit work; such a client delivers nothing more.
 //
 // Every member function may be called from any thread.
 #pragma once
@@ -79,6 +82,10 @@ class Client : public boost::enable_shared_from_this<Client> {
 
  private:
   struct Core;
+  // Closes the connection without events and ends the network thread;
+  // joins it unless called on it. Idempotent.
+  static void Stop(const std::shared_ptr<Core>& core);
+  static void StopAllAtExit();
   explicit Client(bool debug);
   std::shared_ptr<Core> core_;
 };

@@ -211,4 +211,130 @@ TEST_F(Purchases, ACoinPricedPurchasePaysFromTheLedgerAndWritesTheHolding) {
   EXPECT_EQ(world_.ok("InGamePurchase.updatePowerUps", unknown)["status"], "failed");
 }
 
+// The other stores' receipt forms: Amazon's signed receipt with its store
+// user, iOS's receipt wrapping the signed purchase. Each passes only as the
+// store signed it, for its own order, item and (Amazon) user, and is granted
+// once, under its own method, however often it is sent.
+TEST_F(Purchases, AmazonAndIOSReceiptsAreCheckedAndGrantedOncePerTransaction) {
+  const std::string amazon = R"({"receiptId":"AMZ.1","productId":")" + kProduct + R"(","userId":"amzn-u1"})";
+  const std::string amazonSigned = sign(amazon);
+  auto amazonFields = [&](const std::string& receipt, const std::string& signature, const std::string& order,
+                          const std::string& user) {
+    Json::Value f;
+    f["isLive"] = true;
+    f["itemId"] = "coinpack1";
+    f["itemValue"] = 2000;
+    f["transactionID"] = order;
+    f["purchaseToken"] = receipt;
+    f["responseData"] = base64(signature);
+    f["amazonUserId"] = user;
+    f["localCurrency"] = "USD";
+    f["localPrice"] = 1.99;
+    return f;
+  };
+  const std::string ios = R"({"transactionId":"IOS.1","productId":")" + kProduct + R"("})";
+  auto iosFields = [&](const std::string& purchaseData, const std::string& signature,
+                       const std::string& order) {
+    Json::Value wrapped;
+    wrapped["purchase"] = purchaseData;
+    wrapped["signature"] = signature;
+    Json::Value f;
+    f["isLive"] = true;
+    f["itemId"] = "coinpack1";
+    f["itemValue"] = 2000;
+    f["transactionID"] = order;
+    f["receipt"] = base64(toJson(wrapped));
+    f["localCurrency"] = "USD";
+    f["localPrice"] = 1.99;
+    return f;
+  };
+  const char* const kAmazon = "InappPurchase.validateAmazonInAppPurchase";
+  const char* const kIOS = "InappPurchase.validateInAppPurchase";
+  Json::Value notWrapped = iosFields(ios, sign(ios), "IOS.1");
+  notWrapped["receipt"] = base64(ios);
+  struct Refused {
+    const char* what;
+    const char* method;
+    Json::Value f;
+  };
+  const Refused refused[] = {
+      {"amazon: no signature", kAmazon, amazonFields(amazon, "", "AMZ.1", "amzn-u1")},
+      {"amazon: receipt changed", kAmazon,
+       amazonFields(R"({"receiptId":"AMZ.1","productId":")" + kProduct + R"(","userId":"amzn-u2"})",
+                    amazonSigned, "AMZ.1", "amzn-u2")},
+      {"amazon: another order", kAmazon, amazonFields(amazon, amazonSigned, "AMZ.2", "amzn-u1")},
+      {"amazon: another store user", kAmazon, amazonFields(amazon, amazonSigned, "AMZ.1", "amzn-u2")},
+      {"ios: another signature", kIOS, iosFields(ios, std::string(64, '0'), "IOS.1")},
+      {"ios: another order", kIOS, iosFields(ios, sign(ios), "IOS.2")},
+      {"ios: a receipt that wraps nothing", kIOS, notWrapped},
+      {"a google receipt sent as amazon's", kAmazon,
+       fields(purchase("GPA.60"), sign(purchase("GPA.60")), "GPA.60")},
+  };
+  for (const Refused& r : refused) {
+    const Json::Value answer = world_.ok(r.method, validation("gvb_zp1", r.f));
+    EXPECT_EQ(answer["data"]["status"], "failed") << r.what;
+    EXPECT_EQ(answer["data"]["final"], true) << r.what;
+  }
+  EXPECT_FALSE(world_.ledger("gvb_zp1")["exists"].asBool()) << "nothing granted";
+
+  struct Passed {
+    const char* method;
+    Json::Value f;
+  };
+  const Passed passed[] = {{kAmazon, amazonFields(amazon, amazonSigned, "AMZ.1", "amzn-u1")},
+                           {kIOS, iosFields(ios, sign(ios), "IOS.1")}};
+  double coins = 0;
+  for (const Passed& p : passed) {
+    const Json::Value first = world_.ok(p.method, validation("gvb_zp1", p.f));
+    ASSERT_EQ(first["data"]["status"], "success") << p.method << toJson(first);
+    coins += 2000;
+    EXPECT_EQ(first["data"]["balances"]["coins"].asDouble(), coins) << p.method;
+    const Json::Value again = world_.ok(p.method, validation("gvb_zp1", p.f));
+    EXPECT_EQ(again["data"], first["data"]) << p.method;
+    EXPECT_EQ(again["repeated"], true) << p.method;
+    EXPECT_EQ(world_.ok(p.method, validation("gvb_zp2", p.f))["data"]["status"], "failed") << p.method;
+    int n = 0;
+    const Json::Value ledger = world_.ledger("gvb_zp1");
+    for (const Json::Value& e : ledger["entries"]) n += e["source"].asString() == p.method;
+    EXPECT_EQ(n, 1) << p.method;
+  }
+  EXPECT_EQ(world_.ledger("gvb_zp1")["coins"].asDouble(), 4000);
+  EXPECT_FALSE(world_.ledger("gvb_zp2")["exists"].asBool());
+}
+
+// A power pack paid for in money grants the real-money power pack's
+// power-ups and takes no coins; a collectible is priced by its "treasures"
+// record.
+TEST_F(Purchases, APaidPowerPackTakesNoCoinsAndACollectibleIsPricedByItsRecord) {
+  const std::string coinsData = purchase("GPA.20");
+  validate("gvb_zp1", fields(coinsData, sign(coinsData), "GPA.20"));  // 2000 coins
+  const std::string powerProduct = "com.corvessa.harlowtidebingo.powerpack01";
+  const std::string powerData = purchase("GPA.21", powerProduct);
+  const Json::Value power = validate("gvb_zp1", fields(powerData, sign(powerData), "GPA.21", "powerpack01"));
+  ASSERT_EQ(power["data"]["status"], "success") << toJson(power);
+  EXPECT_EQ(power["data"]["balances"]["coins"].asInt64(), 2000) << "no coins taken for a paid pack";
+  EXPECT_EQ(power["data"]["balances"]["powerUps"]["powerItem1"].asInt(), 2);
+  EXPECT_EQ(power["data"]["balances"]["powerUps"]["powerItem7"].asInt(), 1);
+  EXPECT_EQ(world_.ledger("gvb_zp1")["coins"].asDouble(), 2000);
+  EXPECT_NE(world_.stored("gvb_zp1")["powerUps_"]["S"].asString().find("powerItem7"), std::string::npos);
+
+  Json::Value p(Json::arrayValue);
+  p.append("gvb_zp1");
+  p.append("t_4");  // 500 coins
+  p.append("1");
+  p.append(Json::Value());
+  for (int i = 1; i <= 2; ++i) {
+    const Json::Value bought = world_.ok("InGamePurchase.updateCollectibles", p);
+    ASSERT_EQ(bought["status"], "success") << toJson(bought);
+    EXPECT_EQ(bought["coinBalance"], std::to_string(2000 - 500 * i));
+    EXPECT_EQ(bought["collectibles"]["t_4"].asInt(), i);
+  }
+  EXPECT_EQ(world_.ledger("gvb_zp1")["coins"].asDouble(), 1000);
+  EXPECT_NE(world_.stored("gvb_zp1")["collectibles_"]["S"].asString().find("t_4"), std::string::npos);
+  Json::Value unknown = p;
+  unknown[1] = "no-such-collectible";
+  EXPECT_EQ(world_.ok("InGamePurchase.updateCollectibles", unknown)["status"], "failed");
+  EXPECT_EQ(world_.ledger("gvb_zp1")["coins"].asDouble(), 1000);
+}
+
 }  // namespace

@@ -158,6 +158,13 @@ void GVBInAppManager::PurchaseValidatingCompleted(engine::Object* object) {
   } else if (pack->getCategory() == "chips") {
     session->setFirstTimeOutOfEnergy(false);
     session->setEligibleForEnergyReward(false);
+  } else if (pack->getCategory() == "power") {
+    // Paid for in money: the backend granted the counts taken above, so no
+    // coin-priced purchase follows; the power-up store hears of it as one.
+    engine::Dictionary* packs = session->getPowerUpVOs();
+    engine::assignRetained(
+        powerPack_, packs ? dynamic_cast<PowerUpPackVO*>(packs->objectForKey(kPaidPowerPack)) : nullptr);
+    if (powerPack_) centre()->postNotification(StoreNotifications::kInGamePurchaseSuccess, powerPack_);
   }
   record->SaveUserDataToServer();
   centre()->postNotification(RoundNotifications::kPlayerDataUpdate);

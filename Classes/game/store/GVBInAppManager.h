@@ -11,7 +11,11 @@
 // for an answer the backend marks "repeated" (the first answer was lost) the
 // record is brought up to the balances the backend holds now, whatever the
 // record already held. Either way the counter offsets never carry the
-// purchase again. A transaction id is credited at most once; the
+// purchase again. A "power" pack is granted by the backend as the power-ups
+// of the power pack sold for real money (kPaidPowerPack of the session
+// state's power-up packs); its confirmed counts are taken, no coins are
+// spent on it, and "GVBInGamePurchasesEvents::OnPurchaseSuccess" is posted
+// with that power pack for the power-up store. A transaction id is credited at most once; the
 // credited ids are kept in the settings store (kCreditedKey, the newest
 // kCreditedKept).
 //
@@ -22,6 +26,7 @@
 
 #include "engine/Object.h"
 #include "framework/InAppTypes.h"
+#include "game/session/PowerUpPackVO.h"
 #include "publisher/inapp/ZPCoinPackageVO.h"
 
 namespace gvb {
@@ -30,6 +35,7 @@ class GVBInAppManager : public engine::Object {
  public:
   static constexpr const char* kCreditedKey = "InAppCreditedTransactions";
   static constexpr std::size_t kCreditedKept = 200;
+  static constexpr const char* kPaidPowerPack = "powerPackItem4";
 
   // Made on first use; observes the publisher's three outcomes.
   static GVBInAppManager* GetInstance();
@@ -49,6 +55,8 @@ class GVBInAppManager : public engine::Object {
   virtual void setCurrentInAppVO(zephrin::ZPCoinPackageVO* pack);
 
   bool WasCredited(const std::string& transactionId) const;
+  // The power pack credited by the last "power" purchase, or null.
+  PowerUpPackVO* getPowerPack() const { return powerPack_; }
 
  private:
   GVBInAppManager();
@@ -56,6 +64,7 @@ class GVBInAppManager : public engine::Object {
 
   quandor::InAppPaymentTransaction* currentTransaction_;  // retained
   zephrin::ZPCoinPackageVO* currentPack_ = nullptr;       // retained
+  PowerUpPackVO* powerPack_ = nullptr;                    // retained
 };
 
 }  // namespace gvb

@@ -1,7 +1,8 @@
 // test-labels: gl net nosan
 // (Out of the sanitizer runs for now: run beside other tests, LeakSanitizer's
-// tracer crashes at this program's exit while the game-server client's thread
-// is still closing; alone it passes clean. To mend: join that thread first.)
+// tracer crashes, in the tracer itself, at this program's exit; alone it
+// passes clean. The game-server client's thread is joined before then; the
+// threads left are the GL driver's and the engine's pools, all waiting.)
 // Card selection on the screen harness against a scripted game server: the
 // four card-count buttons, tapped once they have popped in, ask for a room of
 // the selected room's category and their own count of cards whatever energy

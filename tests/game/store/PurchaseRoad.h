@@ -26,6 +26,7 @@
 #include "framework/QNDUserDefaults.h"
 #include "game/session/GVBUserData.h"
 #include "game/store/GVBInAppManager.h"
+#include "game/store/StoreNotifications.h"
 #include "jsonrpc/JsonRpcThread.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
 #include "publisher/inapp/ZPInAppManager.h"
@@ -64,6 +65,33 @@ class Outcomes : public engine::Object {
   void Completed(engine::Object*) { ++completed; }
   void Failed(engine::Object*) { ++failed; }
   void Cancelled(engine::Object*) { ++cancelled; }
+};
+
+// Counts the two coin-priced outcomes and keeps the last item bought.
+class CoinOutcomes : public engine::Object {
+ public:
+  CoinOutcomes() {
+    centre()->addObserver(this, ENGINE_OBJECT_HANDLER(CoinOutcomes::Success),
+                          gvb::StoreNotifications::kInGamePurchaseSuccess);
+    centre()->addObserver(this, ENGINE_OBJECT_HANDLER(CoinOutcomes::Failed),
+                          gvb::StoreNotifications::kInGamePurchaseFailed);
+  }
+  ~CoinOutcomes() override {
+    centre()->removeObserver(this, gvb::StoreNotifications::kInGamePurchaseSuccess);
+    centre()->removeObserver(this, gvb::StoreNotifications::kInGamePurchaseFailed);
+  }
+  int succeeded = 0, failed = 0;
+  engine::Object* last = nullptr;
+
+ private:
+  static quandor::QNDNotificationCenter* centre() {
+    return quandor::QNDNotificationCenter::sharedNotificationCenter();
+  }
+  void Success(engine::Object* o) {
+    ++succeeded;
+    last = o;
+  }
+  void Failed(engine::Object*) { ++failed; }
 };
 
 class PurchaseRoad : public ::testing::Test {

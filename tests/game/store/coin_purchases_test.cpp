@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "PurchaseRoad.h"
+#include "framework/QNDString.h"
+#include "game/session/CollectibleVO.h"
 #include "game/session/CustomDaubVO.h"
 #include "game/session/PowerUpPackVO.h"
 #include "game/store/GVBInGamePurchases.h"
@@ -16,32 +18,7 @@ namespace {
 
 using gvb::GVBInGamePurchases;
 
-// Counts the two coin-priced outcomes and keeps the last item bought.
-class CoinOutcomes : public engine::Object {
- public:
-  CoinOutcomes() {
-    centre()->addObserver(this, ENGINE_OBJECT_HANDLER(CoinOutcomes::Success),
-                          gvb::StoreNotifications::kInGamePurchaseSuccess);
-    centre()->addObserver(this, ENGINE_OBJECT_HANDLER(CoinOutcomes::Failed),
-                          gvb::StoreNotifications::kInGamePurchaseFailed);
-  }
-  ~CoinOutcomes() override {
-    centre()->removeObserver(this, gvb::StoreNotifications::kInGamePurchaseSuccess);
-    centre()->removeObserver(this, gvb::StoreNotifications::kInGamePurchaseFailed);
-  }
-  int succeeded = 0, failed = 0;
-  engine::Object* last = nullptr;
-
- private:
-  static quandor::QNDNotificationCenter* centre() {
-    return quandor::QNDNotificationCenter::sharedNotificationCenter();
-  }
-  void Success(engine::Object* o) {
-    ++succeeded;
-    last = o;
-  }
-  void Failed(engine::Object*) { ++failed; }
-};
+int ZPBasicVOInt(engine::Object* value) { return value ? zephrin::ZPBasicVO::IntValue(value) : 0; }
 
 class CoinPurchases : public PurchaseRoad {
  protected:
@@ -155,6 +132,50 @@ TEST_F(CoinPurchases, ADauberIsAddedToTheOwnedOnesAndAnAnswerWithoutTheListKeeps
   settle();
   EXPECT_EQ(outcomes.succeeded, 2);
   EXPECT_EQ(record()->daubSymbols->count(), owned);
+}
+
+// A collectible of the game data's "treasures" sheet, bought with coins: the
+// backend prices it by its record and pays from the ledger; the record holds
+// the backend's count of it and the stated balance; a refusal changes
+// nothing.
+TEST_F(CoinPurchases, ACollectibleIsPaidFromTheLedgerAndHeldAsTheBackendCountsIt) {
+  gvb::CollectibleVO* shell = item<gvb::CollectibleVO>("treasures", "t_1");
+  ASSERT_NE(shell, nullptr) << "the game data holds the collectibles";
+  ASSERT_NE(record()->collectibles, nullptr);
+  auto held = [](const char* id) { return ZPBasicVOInt(record()->collectibles->objectForKey(id)); };
+  const int shells = held("t_1");
+  CoinOutcomes outcomes;
+  const double coins = record()->coins, ledger = ledgerCoins();
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_TRUE(GVBInGamePurchases::GetInstance()->PurchaseCollectible(shell));
+    settle();
+    EXPECT_EQ(outcomes.succeeded, i);
+    EXPECT_EQ(outcomes.last, shell);
+    EXPECT_EQ(held("t_1"), shells + i);
+  }
+  EXPECT_DOUBLE_EQ(record()->coins, coins - 2 * shell->getValue());
+  EXPECT_DOUBLE_EQ(ledgerCoins(), ledger - 2 * shell->getValue());
+  EXPECT_DOUBLE_EQ(coinOffset(), 0);
+  EXPECT_EQ(worldCalls("InGamePurchase.updateCollectibles").size(), 2u);
+  const Json::Value sent = worldCalls("InGamePurchase.updateCollectibles")[0]["params"];
+  EXPECT_EQ(sent[1], "t_1");
+  EXPECT_EQ(sent[2].asInt(), 1) << "one of it";
+  const std::string stored = world_->records(player())["stored"]["collectibles_"]["S"].asString();
+  EXPECT_NE(stored.find("\"t_1\":" + std::to_string(shells + 2)), std::string::npos) << stored;
+
+  // One the backend does not sell is refused and changes nothing.
+  auto* unknown = new gvb::CollectibleVO();  // autoreleased; the purchase retains it
+  auto* fields = engine::Dictionary::create();
+  fields->setObject(quandor::QNDString::createWithString("t_none"), "id");
+  fields->setObject(quandor::QNDString::createWithLong(1), "value");
+  unknown->InitWithDictionary(fields);
+  const double left = record()->coins;
+  EXPECT_TRUE(GVBInGamePurchases::GetInstance()->PurchaseCollectible(unknown));
+  settle();
+  EXPECT_EQ(outcomes.failed, 1);
+  EXPECT_EQ(held("t_none"), 0);
+  EXPECT_DOUBLE_EQ(record()->coins, left);
+  EXPECT_DOUBLE_EQ(ledgerCoins(), left);
 }
 
 }  // namespace

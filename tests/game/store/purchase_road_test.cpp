@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "PurchaseRoad.h"
+#include "framework/Base64.h"
 #include "framework/InAppNatives.h"
+#include "game/session/GameUtil.h"
+#include "game/session/PowerUpPackVO.h"
 #include "game/store/StoreNotifications.h"
 
 namespace purchasetest {
@@ -216,6 +219,151 @@ TEST_F(PurchaseRoad, OutcomesAddedOneByOneAndAHeldConsumption) {
   EXPECT_EQ(store_->consumedCount("com.corvessa.harlowtidebingo.coinpack1"), 1);
   EXPECT_EQ(bridge()->getState(), quandor::InAppHelper::kIdle);
   EXPECT_EQ(grants(), 1);
+}
+
+// The validation fields follow the platform given at launch, in their order,
+// with the receipt as the store delivered it.
+TEST_F(PurchaseRoad, TheValidationFieldsFollowThePlatformInTheirOrder) {
+  auto* t = new quandor::InAppPaymentTransaction();
+  t->setProductIdentifier(kCoinPack);
+  t->setTransactionIdentifier("T.1");
+  t->setBase64Receipt("{\"r\":1}");
+  t->setTransactionSignature("sig");
+  t->setAmazonUserID("amzn-u1");
+  t->setCurrencyCode("USD");
+  t->setPrice(1.5f);
+  zephrin::ZPInAppManager* inApp = zephrin::ZPInAppManager::GetInstance();
+  inApp->setCurrentTransaction(t);
+  t->release();
+  const std::string head =
+      R"({"isLive":true,"itemId":"coinpack1","itemValue":2000,"kontagentKey":"","userIdForKontagent":"",)"
+      R"("kontagentTestMode":false,"transactionID":"T.1",)";
+  const std::string tail = R"("localCurrency":"USD","localPrice":1.500000,"tier":"tier0","bundle":{}})";
+  const struct {
+    zephrin::PlatForm platform;
+    std::string middle;
+  } cases[] = {
+      {zephrin::PlatFormIOS, R"("receipt":"{\"r\":1}",)"},
+      {zephrin::PlatFormAndroid, R"("responseData":"eyJyIjoxfQ==","signature":"sig",)"},
+      {zephrin::PlatFormAmazon,
+       R"("purchaseToken":"{\"r\":1}","responseData":"c2ln","amazonUserId":"amzn-u1",)"},
+  };
+  for (const auto& c : cases) {
+    inApp->setPlatform(c.platform);
+    EXPECT_EQ(inApp->BuildValidationFields(pack("coinpack1")), head + c.middle + tail) << c.platform;
+  }
+  inApp->setPlatform(zephrin::PlatFormAndroid);
+}
+
+// Amazon's and iOS's receipts go to their own validation method with their
+// own fields and are credited once, also when the store delivers them again.
+TEST_F(PurchaseRoad, AmazonAndIOSReceiptsAreValidatedByTheirOwnMethodAndCreditedOnce) {
+  zephrin::ZPInAppManager* inApp = zephrin::ZPInAppManager::GetInstance();
+  auto sign = [&](const std::string& data) {
+    Json::Value body;
+    body["data"] = data;
+    return world_->control("POST", "/store/sign", body)["signature"].asString();
+  };
+  // Delivers one receipt of the platform, as the store's callback would.
+  auto deliver = [&](zephrin::PlatForm platform, const std::string& order) {
+    if (platform == zephrin::PlatFormAmazon) {
+      const std::string receipt =
+          R"({"receiptId":")" + order + R"(","productId":")" + kCoinPack + R"(","userId":"amzn-u1"})";
+      quandor::InAppNativeAmazonReceipt(kCoinPack, receipt, sign(receipt), order, "amzn-u1");
+      return;
+    }
+    const std::string data = R"({"transactionId":")" + order + R"(","productId":")" + kCoinPack + R"("})";
+    Json::Value wrapped;
+    wrapped["purchase"] = data;
+    wrapped["signature"] = sign(data);
+    const std::string text = Json::FastWriter().write(wrapped);
+    auto* t = new quandor::InAppPaymentTransaction();
+    t->setProductIdentifier(kCoinPack);
+    t->setTransactionIdentifier(order);
+    t->setBase64Receipt(
+        quandor::base64_encode(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    bridge()->ValidateProductWithPaymentTransaction(t);
+    t->release();
+  };
+  const struct {
+    zephrin::PlatForm platform;
+    const char* method;
+    const char* order;
+    std::vector<const char*> fields;
+  } cases[] = {
+      {zephrin::PlatFormAmazon,
+       "InappPurchase.validateAmazonInAppPurchase",
+       "AMZ.7",
+       {"purchaseToken", "responseData", "amazonUserId"}},
+      {zephrin::PlatFormIOS, "InappPurchase.validateInAppPurchase", "IOS.7", {"receipt"}},
+  };
+  inApp->ValidatePendingTransaction();  // the validator in place
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    inApp->setPlatform(c.platform);
+    const double coins = record()->coins;
+    for (int delivery = 0; delivery < 2; ++delivery) {
+      Outcomes outcomes;
+      deliver(c.platform, c.order);
+      settle();
+      EXPECT_EQ(outcomes.completed, 1) << "delivery " << delivery;
+      // The store reports the consumption the bridge asked for.
+      quandor::InAppNativeProductPurchased(kCoinPack);
+      settle();
+      EXPECT_EQ(bridge()->getState(), quandor::InAppHelper::kIdle);
+    }
+    const std::vector<Json::Value> calls = worldCalls(c.method);
+    ASSERT_EQ(calls.size(), 2u);
+    const Json::Value& sent = calls[0]["params"][1];
+    for (const char* field : c.fields) EXPECT_TRUE(sent.isMember(field)) << field;
+    EXPECT_FALSE(sent.isMember("signature"));
+    EXPECT_EQ(sent["transactionID"], c.order);
+    int granted = 0;
+    const Json::Value ledger = world_->ledger(player());
+    for (const Json::Value& e : ledger["entries"]) granted += e["source"].asString() == c.method;
+    EXPECT_EQ(granted, 1);
+    EXPECT_DOUBLE_EQ(record()->coins, coins + 2000) << "credited once";
+    EXPECT_DOUBLE_EQ(record()->coins, ledgerCoins());
+    EXPECT_DOUBLE_EQ(coinOffset(), 0);
+  }
+  EXPECT_TRUE(worldCalls(kValidate).empty());
+  inApp->setPlatform(zephrin::PlatFormAndroid);
+}
+
+// A power pack paid for in money is granted by the backend as the real-money
+// power pack's power-ups: the record takes the confirmed counts, no coins are
+// spent (no coin-priced call follows), and the power-up store hears of the
+// power pack as a purchase made.
+TEST_F(PurchaseRoad, APaidPowerPackCreditsItsPowerUpsAndSpendsNoCoins) {
+  gvb::PowerUpPackVO* powerPack = nullptr;
+  for (engine::Object* o :
+       *zephrin::ZPGameDataManager::GetInstance()->GetVOArray<gvb::PowerUpPackVO>("powerUpPacksCanvas"))
+    if (static_cast<gvb::PowerUpPackVO*>(o)->getId() == gvb::GVBInAppManager::kPaidPowerPack)
+      powerPack = static_cast<gvb::PowerUpPackVO*>(o);
+  ASSERT_NE(powerPack, nullptr) << "the game data sells the real-money power pack";
+  engine::Dictionary* packs = gvb::GameUtil::GetInstance()->getPowerUpVOs();
+  packs->setObject(powerPack, gvb::GVBInAppManager::kPaidPowerPack);  // as the launch fills it
+  CoinOutcomes announced;
+  Outcomes outcomes;
+  const double coins = record()->coins, ledger = ledgerCoins();
+  int before[9];
+  for (int i = 1; i <= 8; ++i) before[i] = record()->GetPowerUpCount(i);
+  gvb::GVBInAppManager::GetInstance()->BuyProduct(pack("powerpack01"));
+  settle();
+  EXPECT_EQ(outcomes.completed, 1);
+  EXPECT_DOUBLE_EQ(record()->coins, coins) << "a paid pack costs no coins";
+  EXPECT_DOUBLE_EQ(ledgerCoins(), ledger);
+  EXPECT_TRUE(worldCalls("InGamePurchase.updatePowerUps").empty());
+  const int added[9] = {0, 2, 1, 1, 0, 1, 0, 1, 0};  // the power pack's "powerups"
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(record()->GetPowerUpCount(i), before[i] + added[i]) << i;
+  const std::string stored = world_->records(player())["stored"]["powerUps_"]["S"].asString();
+  EXPECT_NE(stored.find("\"powerItem7\":" + std::to_string(before[7] + 1)), std::string::npos) << stored;
+  EXPECT_EQ(announced.succeeded, 1);
+  EXPECT_EQ(announced.last, powerPack);
+  EXPECT_EQ(gvb::GVBInAppManager::GetInstance()->getPowerPack(), powerPack);
+  EXPECT_TRUE(store_->owned().empty());
+  EXPECT_DOUBLE_EQ(coinOffset(), 0);
+  packs->removeObjectForKey(gvb::GVBInAppManager::kPaidPowerPack);
 }
 
 }  // namespace

@@ -1,18 +1,29 @@
 // Store purchases and coin-priced purchases.
 //
-// "InappPurchase.validateGPInAppPurchase" (player, fields): the receipt
-// ("responseData": base64 of the store's purchase data, "signature") must
-// carry the store service's signature, its "orderId" must be the
-// "transactionID" and its product the pack named by "itemId" in the fixture
-// sheet "inAppPurchase". What is granted comes from that sheet alone (the
-// client's "bundle" and "isLive" are not read): "coins" packs give "value"
-// coins, "chips" packs "value" energy, "power" packs the power-ups of their
-// record's "bundle"/"powerups". The grant goes into the ledger and the
-// purchase row in one transaction; the answer states the new balances. A
-// transaction id seen before is answered as the first time, with
-// "repeated": true and the player's balances as they are now ("balancesNow")
-// beside "data", and grants nothing; for another player it is refused. Refusals are final ("final": true):
-// the receipt can never pass.
+// Receipt validation, one method per store platform, each with the player and
+// the client's field dictionary. Every receipt must carry the store service's
+// signature over the store's own purchase data, name the "transactionID" as
+// its order and the pack "itemId" (of the fixture sheet "inAppPurchase") as
+// its product:
+//  - "InappPurchase.validateGPInAppPurchase": "responseData" is base64 of
+//    the purchase data ({"orderId", "productId", ...}), "signature" its
+//    signature;
+//  - "InappPurchase.validateAmazonInAppPurchase": "purchaseToken" is the
+//    receipt ({"receiptId", "productId", "userId"}), "responseData" base64 of
+//    its signature; the receipt's "userId" must be the "amazonUserId";
+//  - "InappPurchase.validateInAppPurchase": "receipt" is base64 of
+//    {"purchase": purchase data ({"transactionId", "productId"}),
+//    "signature": its signature}.
+// What is granted comes from the sheets alone (the client's "bundle" and
+// "isLive" are not read): "coins" packs give "value" coins, "chips" packs
+// "value" energy, "power" packs the power-ups of the power pack sold for real
+// money ("powerPackItem4" of "powerUpPacksCanvas") and no coins are taken for
+// it. The grant goes into the ledger and the purchase row in one
+// transaction; the answer states the new balances. A transaction id seen
+// before is answered as the first time, with "repeated": true and the
+// player's balances as they are now ("balancesNow") beside "data", and grants
+// nothing; for another player it is refused. Refusals are final ("final":
+// true): the receipt can never pass.
 //
 // "InGamePurchase.updatePowerUps" (player, pack id), "updateDaub" (player,
 // dauber id, count), "updateCollectibles" (player, collectible id, count):
@@ -93,6 +104,9 @@ void putContainer(World& world, const std::string& player, const std::string& ke
   world.records().put(player, key + "_", TypedEntry{"S", Json::Value(compact(value))});
 }
 
+// The power pack a real-money "power" pack grants.
+const char* const kPaidPowerPack = "powerPackItem4";
+
 Json::Value balancesOf(World& world, const std::string& player) {
   Balance b = world.ledger().balance(player);
   Json::Value out;
@@ -102,29 +116,29 @@ Json::Value balancesOf(World& world, const std::string& player) {
   return out;
 }
 
-Json::Value validateGooglePlay(World& world, const Json::Value& params) {
-  const std::string player = textParam(params, 0, "player", false);
-  const Json::Value& fields = objectParam(params, 1, "fields");
-  const std::string transactionId = fieldText(fields, "transactionID");
-  const std::string itemId = fieldText(fields, "itemId");
-  std::string purchaseData;
-  if (!decodeBase64(fieldText(fields, "responseData"), purchaseData)) return refusal("receipt is not base64");
-  if (!storeSignatureValid(world.storeKey(), purchaseData, fieldText(fields, "signature")))
-    return refusal("signature does not match");
-  Json::Value purchase;
-  if (!parseJson(purchaseData, purchase) || !purchase.isObject()) return refusal("receipt is not a purchase");
-  const std::string orderId = purchase["orderId"].isString() ? purchase["orderId"].asString() : "";
-  const std::string product = purchase["productId"].isString() ? purchase["productId"].asString() : "";
-  if (orderId.empty() || orderId != transactionId)
-    return refusal("transaction id does not match the receipt");
-  const std::size_t dot = product.rfind('.');
-  if (dot == std::string::npos || product.substr(dot + 1) != itemId)
-    return refusal("item does not match the receipt");
-  const Json::Value* pack = sheetRecord(world, "inAppPurchase", itemId);
-  if (!pack) return refusal("unknown item");
+// What a receipt says once its form and signature are checked.
+struct Receipt {
+  std::string transactionId;  // the store's order id
+  std::string product;        // the full store product id
+};
 
+// The pack of a receipt: the product must be the pack "itemId" of the sheet.
+const Json::Value* packOf(World& world, const Receipt& r, const std::string& itemId, std::string& why) {
+  const std::size_t dot = r.product.rfind('.');
+  if (dot == std::string::npos || r.product.substr(dot + 1) != itemId) {
+    why = "item does not match the receipt";
+    return nullptr;
+  }
+  const Json::Value* pack = sheetRecord(world, "inAppPurchase", itemId);
+  if (!pack) why = "unknown item";
+  return pack;
+}
+
+// Grants a checked receipt once per transaction id (see the top).
+Json::Value grantOnce(World& world, const char* method, const std::string& player, const Receipt& receipt,
+                      const Json::Value& pack) {
   return world.transact([&](World& w) -> Json::Value {
-    Purchases::Row seen = w.purchases().find(transactionId);
+    Purchases::Row seen = w.purchases().find(receipt.transactionId);
     if (seen.exists) {
       if (seen.player != player) return refusal("transaction belongs to another player");
       Json::Value again = seen.answer;
@@ -132,8 +146,8 @@ Json::Value validateGooglePlay(World& world, const Json::Value& params) {
       again["balancesNow"] = balancesOf(w, player);
       return again;
     }
-    const std::string category = (*pack)["category"].asString();
-    const Json::Int64 value = (*pack)["value"].isNumeric() ? (*pack)["value"].asInt64() : 0;
+    const std::string category = pack["category"].asString();
+    const Json::Int64 value = pack["value"].isNumeric() ? pack["value"].asInt64() : 0;
     Json::Value bundle(Json::objectValue);
     Offsets grant;
     if (category == "coins") {
@@ -145,11 +159,11 @@ Json::Value validateGooglePlay(World& world, const Json::Value& params) {
     }
     Json::Value result;
     Json::Value& data = result["data"];
-    if (grant.coins != 0 || grant.energy != 0)
-      w.ledger().add(player, grant, "InappPurchase.validateGPInAppPurchase");
+    if (grant.coins != 0 || grant.energy != 0) w.ledger().add(player, grant, method);
     data["balances"] = balancesOf(w, player);
-    const Json::Value& powerups = (*pack)["bundle"]["powerups"];
-    if (category == "power" && powerups.isObject()) {
+    const Json::Value* powerPack = sheetRecord(w, "powerUpPacksCanvas", kPaidPowerPack);
+    if (category == "power" && powerPack && (*powerPack)["powerups"].isObject()) {
+      const Json::Value& powerups = (*powerPack)["powerups"];
       Json::Value counts = recordContainer(w, player, "powerUps", Json::Value(Json::objectValue));
       for (const std::string& key : powerups.getMemberNames())
         counts[key] = countOf(counts[key]) + countOf(powerups[key]);
@@ -158,12 +172,84 @@ Json::Value validateGooglePlay(World& world, const Json::Value& params) {
       bundle["powerup"] = std::to_string(value);
     }
     data["status"] = "success";
-    data["amount"] = (*pack)["price"];
+    data["amount"] = pack["price"];
     data["analyticsValue"] = static_cast<Json::Int64>(value);
     data["bundle"] = bundle;
-    w.purchases().add(transactionId, player, product, result);
+    w.purchases().add(receipt.transactionId, player, receipt.product, result);
     return result;
   });
+}
+
+// The signed purchase data's order and product, under the given key names.
+bool readPurchase(const std::string& data, const char* orderKey, Receipt& out, Json::Value* whole = nullptr) {
+  Json::Value purchase;
+  if (!parseJson(data, purchase) || !purchase.isObject()) return false;
+  out.transactionId = purchase[orderKey].isString() ? purchase[orderKey].asString() : "";
+  out.product = purchase["productId"].isString() ? purchase["productId"].asString() : "";
+  if (whole) *whole = purchase;
+  return true;
+}
+
+Json::Value validateGooglePlay(World& world, const Json::Value& params) {
+  static constexpr const char* kMethod = "InappPurchase.validateGPInAppPurchase";
+  const std::string player = textParam(params, 0, "player", false);
+  const Json::Value& fields = objectParam(params, 1, "fields");
+  std::string purchaseData;
+  if (!decodeBase64(fieldText(fields, "responseData"), purchaseData)) return refusal("receipt is not base64");
+  if (!storeSignatureValid(world.storeKey(), purchaseData, fieldText(fields, "signature")))
+    return refusal("signature does not match");
+  Receipt receipt;
+  if (!readPurchase(purchaseData, "orderId", receipt)) return refusal("receipt is not a purchase");
+  if (receipt.transactionId.empty() || receipt.transactionId != fieldText(fields, "transactionID"))
+    return refusal("transaction id does not match the receipt");
+  std::string why;
+  const Json::Value* pack = packOf(world, receipt, fieldText(fields, "itemId"), why);
+  if (!pack) return refusal(why);
+  return grantOnce(world, kMethod, player, receipt, *pack);
+}
+
+Json::Value validateAmazon(World& world, const Json::Value& params) {
+  static constexpr const char* kMethod = "InappPurchase.validateAmazonInAppPurchase";
+  const std::string player = textParam(params, 0, "player", false);
+  const Json::Value& fields = objectParam(params, 1, "fields");
+  const std::string token = fieldText(fields, "purchaseToken");
+  std::string signature;
+  if (!decodeBase64(fieldText(fields, "responseData"), signature)) return refusal("signature is not base64");
+  if (!storeSignatureValid(world.storeKey(), token, signature)) return refusal("signature does not match");
+  Receipt receipt;
+  Json::Value whole;
+  if (!readPurchase(token, "receiptId", receipt, &whole)) return refusal("receipt is not a purchase");
+  if (receipt.transactionId.empty() || receipt.transactionId != fieldText(fields, "transactionID"))
+    return refusal("transaction id does not match the receipt");
+  const std::string user = whole["userId"].isString() ? whole["userId"].asString() : "";
+  if (user.empty() || user != fieldText(fields, "amazonUserId"))
+    return refusal("store user does not match the receipt");
+  std::string why;
+  const Json::Value* pack = packOf(world, receipt, fieldText(fields, "itemId"), why);
+  if (!pack) return refusal(why);
+  return grantOnce(world, kMethod, player, receipt, *pack);
+}
+
+Json::Value validateIOS(World& world, const Json::Value& params) {
+  static constexpr const char* kMethod = "InappPurchase.validateInAppPurchase";
+  const std::string player = textParam(params, 0, "player", false);
+  const Json::Value& fields = objectParam(params, 1, "fields");
+  std::string text;
+  Json::Value wrapped;
+  if (!decodeBase64(fieldText(fields, "receipt"), text) || !parseJson(text, wrapped) || !wrapped.isObject() ||
+      !wrapped["purchase"].isString() || !wrapped["signature"].isString())
+    return refusal("receipt is not a signed purchase");
+  const std::string data = wrapped["purchase"].asString();
+  if (!storeSignatureValid(world.storeKey(), data, wrapped["signature"].asString()))
+    return refusal("signature does not match");
+  Receipt receipt;
+  if (!readPurchase(data, "transactionId", receipt)) return refusal("receipt is not a purchase");
+  if (receipt.transactionId.empty() || receipt.transactionId != fieldText(fields, "transactionID"))
+    return refusal("transaction id does not match the receipt");
+  std::string why;
+  const Json::Value* pack = packOf(world, receipt, fieldText(fields, "itemId"), why);
+  if (!pack) return refusal(why);
+  return grantOnce(world, kMethod, player, receipt, *pack);
 }
 
 // Coin-priced purchases: price from the sheet, coins from the ledger.
@@ -195,6 +281,8 @@ Json::Value coinPriced(World& world, const Json::Value& params, const char* meth
 
 void addPurchaseMethods(MethodTable& table) {
   table["InappPurchase.validateGPInAppPurchase"] = {0, validateGooglePlay};
+  table["InappPurchase.validateAmazonInAppPurchase"] = {0, validateAmazon};
+  table["InappPurchase.validateInAppPurchase"] = {0, validateIOS};
   table["InGamePurchase.updatePowerUps"] = {
       0, [](World& world, const Json::Value& params) {
         return coinPriced(world, params, "InGamePurchase.updatePowerUps", "powerUpPacksCanvas",

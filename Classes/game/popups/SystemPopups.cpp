@@ -51,9 +51,8 @@ quandor::QNDBasicObject* RateUsPopup::CreateCustomObject(const std::string& fram
 void RateUsPopup::OnRateUsClick() {
   ExitScreen();
   quandor::ZPGenericUtils::GetInstance()->OpenURL(QND_RATE_US_URL);
-  quandor::QNDUserDefaults* settings = quandor::QNDUserDefaults::standardUserDefaults();
-  settings->setBool(true, "isRateUsClicked");
-  settings->checkAndSynchronize();
+  // setBool counts the one change.
+  quandor::QNDUserDefaults::standardUserDefaults()->setBool(true, "isRateUsClicked");
 }
 
 // ---- Like us

@@ -215,7 +215,9 @@ TEST_F(Stores, CartsOfferTheirPackAndTheCoinsCartLeavesBeforeBuying) {
   EXPECT_TRUE(coins->IsExitRequested());
   reset();
 
-  auto* energy = show(new gvb::OutOfEnergyCart());
+  auto* energy = new gvb::OutOfEnergyCart();
+  energy->retain();  // looked at after the stack let it go
+  show(energy);
   EXPECT_EQ(labelText(energy->GetAmountLabel()), "20");
   tapButton(energy->GetBuyNowButton());
   EXPECT_EQ(bought(), "chippack01");
@@ -225,6 +227,7 @@ TEST_F(Stores, CartsOfferTheirPackAndTheCoinsCartLeavesBeforeBuying) {
       zephrin::InAppNotifications::kPurchaseValidatingCompleted, pack("coinpack02"));
   frame();
   EXPECT_TRUE(energy->IsExitRequested());
+  energy->release();
 }
 
 TEST_F(Stores, TheEnergyCartInAWaitingRoomLeavesTheGameAndStays) {
@@ -372,12 +375,16 @@ TEST_F(Stores, TheLinksOpenEachOtherAndCloseTheScreenTheyLeave) {
 }
 
 TEST_F(Stores, OpeningTheCoinStoreClosesThePowerUpStore) {
-  auto* power = show(new gvb::PurchasePowerUpScreen());
+  auto* power = new gvb::PurchasePowerUpScreen();
+  power->retain();  // looked at after the stack let it go
+  show(power);
   gvb::OpenCoinStore();
   frame();
   frame();
   EXPECT_TRUE(power->IsExitRequested());
   EXPECT_NE(topAs<gvb::PurchaseCoinView>(), nullptr);
+  EXPECT_EQ(manager()->GetScreenCount(), 1u);
+  power->release();
 }
 
 TEST_F(Stores, ClosingTheCoinStoreReopensTheDauberCustomisationItWasOpenedFrom) {

@@ -130,6 +130,16 @@ TEST_F(LevelUpPopup, NotLoggedInTheShareSwitchAndItsTitleAreHiddenAndCollectOnly
   quandor::QNDBasicObject* title = popup->GetLayoutObjectByName("ShareWithFriendsTittle");
   ASSERT_NE(title, nullptr);
   EXPECT_FALSE(title->IsVisible());
+  // Drawn over the dimmed stack: the Collect button's green and the popup's
+  // violet panel.
+  clearFrame();
+  frame();
+  const std::vector<uint8_t> collect = pixel(492, 164), panel = pixel(330, 250);
+  ASSERT_EQ(collect.size(), 4u);
+  EXPECT_LT(collect[0], 140);
+  EXPECT_GT(collect[1], 130);
+  EXPECT_LT(collect[2], 140);
+  EXPECT_GT(panel[2], panel[1] + 40) << "violet";
   tapButton(popup->GetCollectButton());
   EXPECT_TRUE(popup->IsExitRequested());
 }

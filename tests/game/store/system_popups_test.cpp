@@ -5,6 +5,7 @@
 
 #include "StoreStage.h"
 #include "framework/QNDUserDefaults.h"
+#include "game/popups/GVBNewsUpdatePopup.h"
 #include "game/popups/SystemPopups.h"
 #include "game/widgets/ExitGamePopup.h"
 #include "shell/JavaRegistry.h"
@@ -72,6 +73,25 @@ TEST_F(SystemPopups, TheInterruptedNoticeClosesByItsButtonsAndNotByTheBackKey) {
   again->HandleBackButton();
   frame();
   EXPECT_NE(topAs<gvb::ExitGamePopup>(), nullptr);
+}
+
+TEST_F(SystemPopups, AForcedUpdateShowsTheUpdateNoticeThatOnlyItsButtonLeaves) {
+  zephrin::ZPGameDataManager::SetForcedUpdatePresenter(
+      [] { manager()->AddScreen(new gvb::GVBNewsUpdatePopup("GVNews")); });
+  zephrin::ZPGameDataManager::GetInstance()->GetGameConfigSuccess(quandor::QNDJSONParser::ParseData(
+      R"({"gameConfig":{"forceUpdate":true,"config":{"forceUpdateUrl":"http://127.0.0.1/app"}}})"));
+  zephrin::ZPGameDataManager::SetForcedUpdatePresenter(nullptr);
+  frame();
+  auto* notice = topAs<gvb::GVBNewsUpdatePopup>();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->GetLayoutName(), "GVNews");
+  notice->HandleBackButton();
+  frame();
+  EXPECT_EQ(topAs<gvb::GVBNewsUpdatePopup>(), notice) << "the back key leaves it up";
+  const std::size_t before = urlsOpened();
+  ASSERT_TRUE(screentest::tap(notice, "GVNews_00/DownloadBtn"));
+  EXPECT_EQ(urlsOpened(), before + 1);
+  EXPECT_TRUE(notice->IsExitRequested());
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ void LevelUp::pay() {
     energyPaid_ += level->getEnergyReward();
   }
   session->setSkipedLevelCount(0);
+  engine::log("LevelUp: %d levels, %d coins, %d energy", paid, coinsPaid_, energyPaid_);
   QNDGVBGameManager* server = QNDGVBGameManager::GetInstance();
   const bool told = server->GetConnectionStatus();
   server->DoAddCoins(coinsPaid_);

@@ -1,8 +1,11 @@
 #include "app/GameComponents.h"
 
 #include "app/GameApplication.h"
+#include "framework/EngineUtils.h"
 #include "framework/InAppHelper.h"
+#include "framework/QNDScreenManager.h"
 #include "game/chat/ChatButton.h"
+#include "game/popups/GVBNewsUpdatePopup.h"
 #include "game/powerups/InRoundHuds.h"
 #include "game/roundscreen/RoundScreenSeams.h"
 #include "game/session/GVBUserData.h"
@@ -10,6 +13,7 @@
 #include "game/startup/ZPLoadingScreen.h"
 #include "game/store/GVBInAppManager.h"
 #include "publisher/errors/ZPInhouseErrorTracker.h"
+#include "publisher/gamedata/ZPGameDataManager.h"
 #include "publisher/inapp/ZPInAppManager.h"
 #include "publisher/startup/ZPLoadingStub.h"
 #include "publisher/userdata/ZPUserDataManager.h"
@@ -80,6 +84,11 @@ void InstallGameComponents(const std::string& trackerAddress) {
     return InRoundHuds::MakeHud(owner, powerUpRoom);
   };
   InRoundHuds::Seams().openChat = ChatButton::OpenChat;
+  // The forced-update notice of the game configuration.
+  zephrin::ZPGameDataManager::SetForcedUpdatePresenter([] {
+    if (quandor::QNDScreenManager* manager = quandor::EngineUtils::GetInstance()->screenManager)
+      manager->AddScreen(new GVBNewsUpdatePopup("GVNews"));
+  });
 }
 
 }  // namespace gvb

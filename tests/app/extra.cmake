@@ -94,3 +94,9 @@ if(TARGET app_inventory_run_test)
   target_compile_definitions(app_inventory_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
   add_dependencies(app_inventory_run_test harlowtide-desktop qnd_app_package localworld)
 endif()
+
+# The stores run the host against the local world.
+if(TARGET app_store_run_test)
+  target_compile_definitions(app_store_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
+  add_dependencies(app_store_run_test harlowtide-desktop qnd_app_package localworld)
+endif()

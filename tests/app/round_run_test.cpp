@@ -120,6 +120,9 @@ Plan planOf(uint32_t seed) {
   p.results = p.roundEnd + 300 + 600;  // the banner's 5 s, then the count-up
   p.playAgain = p.results + 40;
   script << "at frame " << p.playAgain << " touch 620,560  # Play again\n";
+  // The round's experience reaches the next level: the new card selection
+  // shows the level-up popup first, and the achievement's after it closes.
+  script << "at frame " << p.playAgain + 150 << " touch 768,142  # the level-up popup's Close\n";
   p.script = script.str();
   return p;
 }
@@ -177,7 +180,7 @@ Played playTheRound(const Plan& plan, const std::string& tag, bool windowed) {
   o.timeoutMs = 240000;
   o.args = {"--backend",     world.baseUrl(),
             "--game-server", "127.0.0.1:" + std::to_string(world.gamePort()),
-            "--frames",      std::to_string(plan.playAgain + 300)};
+            "--frames",      std::to_string(plan.playAgain + 450)};
   auto shotAt = [&](long long frame, const std::string& path) {
     o.args.push_back("--screenshot-at");
     o.args.push_back(std::to_string(frame) + ":" + path);
@@ -185,6 +188,7 @@ Played playTheRound(const Plan& plan, const std::string& tag, bool windowed) {
   shotAt(plan.landed, fileOf(tag, "landed.png"));
   shotAt(plan.board, fileOf(tag, "leaderboard.png"));
   shotAt(plan.results, fileOf(tag, "results.png"));
+  shotAt(plan.playAgain + 120, fileOf(tag, "level_up.png"));
   for (long long f : plan.banners)
     shotAt(f, fileOf(tag, "banner_" + std::to_string(f - plan.roundEnd) + ".png"));
   // The calls: a shot of each call's frame tells when the host is there.
@@ -248,8 +252,9 @@ void expectTheWholeRound(const Plan& plan, const Played& r, const std::string& t
 
   // The game's record as the results leave it is the ledger up to the
   // results' credit (the round's one player update); after it the ledger
-  // holds only the first bingo's achievement, which the new card selection
-  // pays (its popup shows the achievement's icon).
+  // holds the level-up popup's pay, then the first bingo's achievement, which
+  // the new card selection pays once the level-up popup is closed (its popup
+  // shows the achievement's icon).
   const std::vector<std::string> left = r.host.after("RoundCompleteView: leaving with ");
   ASSERT_EQ(left.size(), 1u) << r.host.output;
   long long coins = -1, xp = -1, energy = -1;
@@ -273,16 +278,24 @@ void expectTheWholeRound(const Plan& plan, const Played& r, const std::string& t
   EXPECT_EQ(ledgerCoins, coins) << r.ledger.toStyledString();
   EXPECT_EQ(ledgerXp, xp) << r.ledger.toStyledString();
   EXPECT_EQ(ledgerEnergy, energy) << r.ledger.toStyledString();
-  ASSERT_EQ(entries.size(), results + 2) << r.ledger.toStyledString();
+  // The level reached pays its coins and energy once, through the game
+  // server (the sample level table's first record: 100 coins, 5 energy),
+  // then the achievement its coins.
+  EXPECT_EQ(r.host.count("LevelUp: 1 levels, 100 coins, 5 energy"), 1) << r.host.output;
+  ASSERT_EQ(entries.size(), results + 4) << r.ledger.toStyledString();
   EXPECT_EQ(entries[results + 1]["source"].asString(), "game:ACOINS");
-  EXPECT_EQ(entries[results + 1]["coins"].asInt64(), kFirstBingoCoins);
+  EXPECT_EQ(entries[results + 1]["coins"].asInt64(), 100);
+  EXPECT_EQ(entries[results + 2]["source"].asString(), "game:AENERGY");
+  EXPECT_EQ(entries[results + 2]["energy"].asInt64(), 5);
+  EXPECT_EQ(entries[results + 3]["source"].asString(), "game:ACOINS");
+  EXPECT_EQ(entries[results + 3]["coins"].asInt64(), kFirstBingoCoins);
   EXPECT_TRUE(r.host.contains("achievementIcons/a_1")) << r.host.output;
-  EXPECT_EQ(r.ledger["coins"].asInt64(), coins + kFirstBingoCoins);
+  EXPECT_EQ(r.ledger["coins"].asInt64(), coins + 100 + kFirstBingoCoins);
   EXPECT_EQ(r.ledger["xp"].asInt64(), xp);
-  EXPECT_EQ(r.ledger["energy"].asInt64(), energy);
-  EXPECT_EQ(numberOf(r.data["coins"]), coins + kFirstBingoCoins) << r.data.toStyledString();
+  EXPECT_EQ(r.ledger["energy"].asInt64(), energy + 5);
+  EXPECT_EQ(numberOf(r.data["coins"]), coins + 100 + kFirstBingoCoins) << r.data.toStyledString();
   EXPECT_EQ(numberOf(r.data["xp"]), xp) << r.data.toStyledString();
-  EXPECT_EQ(numberOf(r.data["energy"]), energy) << r.data.toStyledString();
+  EXPECT_EQ(numberOf(r.data["energy"]), energy + 5) << r.data.toStyledString();
 
   // The first number (35) daubed on card 0 and marked on the chart, the
   // latest landed ball at the strip's head; the chart's toggle, both BINGO
@@ -318,6 +331,8 @@ void expectTheWholeRound(const Plan& plan, const Played& r, const std::string& t
   expectImageProbes(fileOf(tag, "results.png"), {{"results panel", 480, 300, 32, 88, 181},
                                                  {"Close", 340, 560, 217, 54, 62},
                                                  {"Play again", 520, 540, 80, 195, 80}});
+  expectImageProbes(fileOf(tag, "level_up.png"),
+                    {{"level-up panel", 200, 300, 44, 30, 109}, {"Collect", 490, 476, 68, 177, 68}});
 }
 
 TEST(RoundRun, AWholeRoundByTouchesFromCardSelectionBackToCardSelection) {

@@ -23,6 +23,8 @@
 #include "game/hud/DefaultHUD.h"
 #include "game/lobby/RoomSelectionScreen.h"
 #include "game/lobby/VacationLobby.h"
+#include "game/popups/LevelUp.h"
+#include "game/popups/SystemPopups.h"
 #include "game/rooms/BingoMachines.h"
 #include "game/rooms/DownloadManager.h"
 #include "game/round/QNDGVBGameManager.h"
@@ -32,9 +34,11 @@
 #include "game/session/GameStatesVO.h"
 #include "game/session/GameUtil.h"
 #include "game/session/TournamentVO.h"
+#include "game/store/GVBInAppManager.h"
 #include "game/widgets/BingoHUD.h"
 #include "game/widgets/Button.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
+#include "publisher/inapp/ZPCoinPackageVO.h"
 #include "publisher/userdata/ZPUserDataManager.h"
 
 namespace gvb {
@@ -242,11 +246,9 @@ void CardSelectionScreen::chooseCards(int count) {
 
 void CardSelectionScreen::Update(long long) {
   GameUtil* session = GameUtil::GetInstance();
+  quandor::QNDScreenManager* manager = quandor::EngineUtils::GetInstance()->screenManager;
   if (session->getGamePlayInterrupted()) {
-    // The game-interrupted notice is a system popup, not built yet. The flag
-    // is cleared all the same: left set, it would keep the next round's start
-    // from opening the round screen.
-    engine::log("CardSelectionScreen: the last game was interrupted");
+    if (manager) manager->AddScreen(new GameInterruptedScreen());
     session->setGamePlayInterrupted(false);
   }
   if (session->getDoDailyBonusCheck() && dailyBonusHere_) {
@@ -254,11 +256,19 @@ void CardSelectionScreen::Update(long long) {
     session->setDoDailyBonusCheck(false);
   }
   if (session->getPurchaseInCardSelection()) {
-    // Buying the queued pack belongs to the game's in-app manager, not built yet.
     session->setPurchaseInCardSelection(false);
+    if (auto* pack = dynamic_cast<zephrin::ZPCoinPackageVO*>(session->getInAppItemSelected()))
+      GVBInAppManager::GetInstance()->BuyProduct(pack);
   }
-  // The level-up popup is not built yet: a queued one does not hold the
-  // achievement rewards back.
+  if (session->getQueueLevelUpPopup()) {
+    // The popup clears the queue flag when it loads; until then it is due.
+    if (!session->getLevelUpPopupActive() && !levelUpPushed_ && manager) {
+      levelUpPushed_ = true;
+      manager->AddScreen(new LevelUp());
+    }
+    return;
+  }
+  levelUpPushed_ = false;
   engine::Array* rewards = session->getAchievementRewards();
   if (rewards && rewards->count() > 0) {
     if (session->getDisplayingAchievementReward() || session->getLevelUpPopupActive()) return;
@@ -268,7 +278,7 @@ void CardSelectionScreen::Update(long long) {
     if (last) {
       if (AchievementRewardPresenter()) {
         AchievementRewardPresenter()(last);
-      } else if (quandor::QNDScreenManager* manager = quandor::EngineUtils::GetInstance()->screenManager) {
+      } else if (manager) {
         manager->AddScreen(new AchievementRewarded(last));
       }
       last->release();
@@ -281,7 +291,13 @@ void CardSelectionScreen::Update(long long) {
     zephrin::ZPUserDataManager::GetInstance()->SaveModifiedUserData();
     return;
   }
-  // The rate-us and like-us popups are system popups, not built yet.
+  if (session->getDisplayingAchievementReward() || session->getLevelUpPopupActive()) return;
+  if ((!session->getShowRateUs() && !session->getShowLikeUs()) || session->getQueueReviewPopups()) return;
+  if (!manager) return;
+  if (session->getShowRateUs())
+    manager->AddScreen(new RateUsPopup());
+  else
+    manager->AddScreen(new LikeUsPopup());
 }
 
 void CardSelectionScreen::Draw() {

@@ -95,6 +95,8 @@ class CardSelectionScreen : public InteractiveScreen, public MaskTweenerInterFac
   int cardTweenIndex_ = 0;
   bool dailyBonusHere_ = false;
   bool savedAfterRewards_ = true;
+  // A level-up popup was pushed for the queued level-up and has not loaded.
+  bool levelUpPushed_ = false;
   bool hasCharacter_ = false;
   bool leaving_ = false;
 };

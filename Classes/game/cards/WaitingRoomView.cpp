@@ -29,6 +29,7 @@
 #include "game/session/GameUtil.h"
 #include "game/session/RewardVO.h"
 #include "game/session/TournamentVO.h"
+#include "game/store/StoreEntrances.h"
 
 namespace gvb {
 
@@ -252,6 +253,8 @@ void WaitingRoomView::OnPlayerExitGame(engine::Object*) {
   if (leaving_ || GameUtil::GetInstance()->getLoadingInProgress()) return;
   changeTo(new CardSelectionScreen());
 }
+
+void WaitingRoomView::onPowerUpClicked() { OpenPowerUpStore(); }
 
 void WaitingRoomView::HandleBackButton() {
   if (quandor::QNDScreenManager* screens = quandor::EngineUtils::GetInstance()->screenManager)

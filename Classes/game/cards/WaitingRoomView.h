@@ -62,8 +62,8 @@ class WaitingRoomView : public InteractiveScreen {
                                               int y, int width, int height) override;
   // Opens the quit popup.
   void HandleBackButton() override;
-  // The power-up store is not built yet: does nothing.
-  void onPowerUpClicked() {}
+  // Opens the power-up store.
+  void onPowerUpClicked();
 
   // Every 26th frame the shown counts climb toward the room's totals.
   void IncrementCardsCount();

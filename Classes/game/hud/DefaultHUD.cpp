@@ -26,6 +26,7 @@
 #include "game/session/LevelManager.h"
 #include "game/session/TournamentVO.h"
 #include "game/session/UserSegmentation.h"
+#include "game/store/StoreEntrances.h"
 #include "game/widgets/SettingsButton.h"
 #include "publisher/analytics/ZephrinAnalyticsManager.h"
 #include "publisher/userdata/ZPUserDataManager.h"
@@ -347,7 +348,7 @@ void DefaultHUD::CardSelectionFailed(engine::Object*) {
     GameUtil::GetInstance()->setFirstTimeOutOfEnergy(true);
     GameUtil::GetInstance()->setEligibleForEnergyReward(true);
   }
-  // The out-of-energy cart that follows is a store screen, not in this build.
+  OpenOutOfEnergyCart();
 }
 
 void DefaultHUD::getTapPointsResponse(engine::Object* points) {

@@ -75,7 +75,8 @@ class DefaultHUD : public InteractiveScreen, public BingoHUD {
   void HudUpdate(engine::Object* object = nullptr);
   void PlayerDataUpdate(engine::Object* object) { HudUpdate(object); }
   // The game server refused a card purchase: the first-time out-of-energy
-  // flags while the player has not asked friends for energy.
+  // flags while the player has not asked friends for energy, then the
+  // out-of-energy cart.
   void CardSelectionFailed(engine::Object* object);
   void getTapPointsResponse(engine::Object* points);
   // One draw's share of the roll (see the header note).

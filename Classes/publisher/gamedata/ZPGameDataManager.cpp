@@ -74,6 +74,17 @@ void ZPGameDataManager::failStep(const char* tag, engine::Object* reply) {
   quandor::ZPSequenceController::GetInstance()->ProcessFailed(kBasicLoading);
 }
 
+namespace {
+std::function<void()>& forcedUpdatePresenter() {
+  static std::function<void()> presenter;
+  return presenter;
+}
+}  // namespace
+
+void ZPGameDataManager::SetForcedUpdatePresenter(std::function<void()> presenter) {
+  forcedUpdatePresenter() = std::move(presenter);
+}
+
 void ZPGameDataManager::GetGameConfigSuccess(engine::Object* reply) {
   engine::Dictionary* outer = dictionaryAt(reply, "gameConfig");
   engine::Dictionary* config = dictionaryAt(outer, "config");
@@ -99,6 +110,7 @@ void ZPGameDataManager::GetGameConfigSuccess(engine::Object* reply) {
   if (forceUpdate_) {
     appURL_ = ZPBasicVO::TextValue(config->objectForKey("forceUpdateUrl"));
     engine::log("[ZPGameDataManager] forced update: %s", appURL_.c_str());
+    if (forcedUpdatePresenter()) forcedUpdatePresenter()();
   }
   if (maintenance_) {
     quandor::ZPGenericUtils::GetInstance()->ShowNativeMaintenanceModeAlert(

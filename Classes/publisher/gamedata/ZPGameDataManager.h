@@ -30,6 +30,7 @@
 // Threads: main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -58,6 +59,10 @@ class ZPGameDataManager : public engine::Object {
   virtual void setGameConfig(engine::Dictionary* config);
   virtual engine::Dictionary* getGameData() const { return gameData_; }
   virtual void setGameData(engine::Dictionary* data);
+
+  // Runs when a configuration asks for a forced update (the game shows its
+  // update notice there); null: nothing is shown. Main thread.
+  static void SetForcedUpdatePresenter(std::function<void()> presenter);
 
   // Loading steps: start the backend call (see above).
   static void GetGameConfig();

@@ -25,8 +25,10 @@
 #include "game/cards/WaitingRoomView.h"
 #include "game/lobby/RoomSelectionScreen.h"
 #include "game/lobby/VacationLobby.h"
+#include "game/rewards/FirstTimeReward.h"
 #include "game/round/QNDGVBGameManager.h"
 #include "game/round/RoundNotifications.h"
+#include "game/store/StoreCarts.h"
 
 namespace {
 
@@ -140,6 +142,14 @@ TEST_F(CardSelection, ARefusalKeepsTheScreenAndTheNextTapAsksAgain) {
   for (int i = 0; i < 5; ++i) gameFrame();
   EXPECT_FALSE(changingToWaitingRoom());
   EXPECT_EQ(screentest::loading()->GetNextScreen(), nullptr) << "card selection stays";
+  // The refusal's out-of-energy cart covers it until closed, and closing it
+  // the first time opens the one-off free-energy gift.
+  auto* cart = dynamic_cast<gvb::OutOfEnergyCart*>(screentest::top());
+  ASSERT_NE(cart, nullptr);
+  tapButton(cart->GetCloseButton());
+  ASSERT_TRUE(until([] { return dynamic_cast<gvb::FirstTimeRewardOutOfEnergy*>(screentest::top()); }));
+  static_cast<gvb::FirstTimeRewardOutOfEnergy*>(screentest::top())->OnCloseClicked();
+  ASSERT_TRUE(until([screen] { return screentest::top() == screen; }));
 
   peer_->refuseCards = false;
   deals.clear();

@@ -20,3 +20,14 @@ if(TARGET game_offer_popups_test)
                                                             QND_WORLD_ASSETS="${QND_WORLD_ASSETS}")
   add_dependencies(game_offer_popups_test qnd_app_package)
 endif()
+
+# The store screens lay out the sample package with the local world's sample
+# store packs and power packs.
+foreach(_t game_store_screens_test game_level_up_test game_system_popups_test)
+  if(TARGET ${_t})
+    target_compile_definitions(${_t} PRIVATE QND_APP_PACKAGE="${QND_APP_PACKAGE}"
+                                             QND_FIXTURE_SHEETS="${CMAKE_SOURCE_DIR}/tools/localworld/fixtures/sheets")
+    target_include_directories(${_t} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+    add_dependencies(${_t} qnd_app_package)
+  endif()
+endforeach()

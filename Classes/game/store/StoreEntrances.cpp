@@ -1,0 +1,94 @@
+#include "game/store/StoreEntrances.h"
+
+#include "engine/Log.h"
+#include "framework/EngineUtils.h"
+#include "framework/QNDScreenManager.h"
+#include "game/session/GVBUserData.h"
+#include "game/session/GameUtil.h"
+#include "game/store/PurchaseCoinView.h"
+#include "game/store/PurchaseEnergyView.h"
+#include "game/store/PurchasePowerUpScreen.h"
+#include "game/store/StoreCarts.h"
+#include "game/store/ValidatePurchaseScreen.h"
+
+namespace gvb {
+
+quandor::QNDGameScreen* PushStoreScreen(quandor::QNDGameScreen* screen) {
+  quandor::QNDScreenManager* manager = quandor::EngineUtils::GetInstance()->screenManager;
+  if (!manager) {
+    screen->release();
+    return nullptr;
+  }
+  manager->AddScreen(screen);
+  return screen;
+}
+
+namespace {
+quandor::QNDGameScreen* push(quandor::QNDGameScreen* screen) { return PushStoreScreen(screen); }
+}  // namespace
+
+StoreOffer CurrentStoreOffer() {
+  const auto& provider = StoreSeams::Get().currentOffer;
+  return provider ? provider() : StoreOffer();
+}
+
+void ShowOfferWall() {
+  if (StoreSeams::Get().showOfferWall)
+    StoreSeams::Get().showOfferWall();
+  else
+    engine::log("Stores: no offer wall in this build");
+}
+
+void ShowPowerUpPurchaseSuccess(int quantity) {
+  if (StoreSeams::Get().showPowerUpSuccess)
+    StoreSeams::Get().showPowerUpSuccess(quantity);
+  else
+    engine::log("Stores: %d power-ups bought", quantity);
+}
+
+void OpenDauberCustomisation() {
+  if (StoreSeams::Get().openDauberCustomisation)
+    StoreSeams::Get().openDauberCustomisation();
+  else
+    engine::log("Stores: no dauber customisation screen in this build");
+}
+
+StoreSeams& StoreSeams::Get() {
+  static StoreSeams seams;
+  return seams;
+}
+
+quandor::QNDGameScreen* OpenCoinStore() { return push(new PurchaseCoinView()); }
+quandor::QNDGameScreen* OpenEnergyStore() { return push(new PurchaseEnergyView()); }
+quandor::QNDGameScreen* OpenPowerUpStore() { return push(new PurchasePowerUpScreen()); }
+quandor::QNDGameScreen* OpenOutOfCoinsCart() { return push(new OutOfCoinsCart()); }
+quandor::QNDGameScreen* OpenOutOfEnergyCart() { return push(new OutOfEnergyCart()); }
+
+quandor::QNDGameScreen* OpenStoreForPopupType(int popupType) {
+  if (popupType == 3 || popupType == 4) return OpenCoinStore();
+  if (popupType == 5) return OpenEnergyStore();
+  return nullptr;
+}
+
+quandor::QNDGameScreen* OpenOutOfCoinsCartForLackOfCoins() {
+  GVBUserData* record = GVBUserData::GetInstance();
+  if (record && !record->requestedCoinsFromFriends) {
+    GameUtil::GetInstance()->setFirstTimeOutOfCoins(true);
+    GameUtil::GetInstance()->setEligibleForCoinReward(true);
+  }
+  return OpenOutOfCoinsCart();
+}
+
+bool BuyWithCoins(double price, const std::function<void()>& buy) {
+  GVBUserData* record = GVBUserData::GetInstance();
+  if (!record) return false;
+  if (record->coins >= price) {
+    push(new ValidatePurchaseScreen());
+    if (buy) buy();
+    return true;
+  }
+  OpenOutOfCoinsCartForLackOfCoins();
+  return false;
+}
+
+}  // namespace gvb

@@ -1,4 +1,5 @@
 #include "game/hud/DefaultHUD.h"
+#include "game/ads/TapjoyAward.h"
 
 #include <cmath>
 
@@ -353,8 +354,11 @@ void DefaultHUD::CardSelectionFailed(engine::Object*) {
 
 void DefaultHUD::getTapPointsResponse(engine::Object* points) {
   auto* text = dynamic_cast<engine::String*>(points);
-  engine::log("DefaultHUD: offer-wall points %d", text ? text->intValue() : 0);
-  // The award popup for the points is not in this build.
+  const int earned = text ? text->intValue() : 0;
+  engine::log("DefaultHUD: offer-wall points %d", earned);
+  // The award spends the points on the wall first and credits (and shows)
+  // them only once the wall confirms the spend; 0 or fewer open nothing.
+  TapjoyAward::GetInstance()->OnPointsReported(earned);
 }
 
 void DefaultHUD::onAchievementClicked() {

@@ -22,6 +22,7 @@
 #include "game/session/RewardVO.h"
 #include "game/startup/StartupLights.h"
 #include "game/store/GVBInGamePurchases.h"
+#include "game/store/StoreEntrances.h"
 #include "game/store/StoreNotifications.h"
 #include "game/store/ValidatePurchaseScreen.h"
 #include "publisher/analytics/ZephrinAnalyticsManager.h"
@@ -595,20 +596,13 @@ quandor::QNDBasicObject* CollectiblePurchaseScreen::CreateCustomObject(const std
 void CollectiblePurchaseScreen::OnBuyClicked() {
   GVBUserData* record = GVBUserData::GetInstance();
   if (!collectible_ || !record || observing_) return;
-  if (record->coins >= static_cast<double>(collectible_->getValue())) {
+  if (record->coins < static_cast<double>(collectible_->getValue())) ExitScreen();
+  BuyWithCoins(static_cast<double>(collectible_->getValue()), [this] {
     centre()->addObserver(this, ENGINE_OBJECT_HANDLER(CollectiblePurchaseScreen::OnPurchaseSuccess),
                           StoreNotifications::kInGamePurchaseSuccess);
     observing_ = true;
-    if (screens()) screens()->AddScreen(new ValidatePurchaseScreen());
     GVBInGamePurchases::GetInstance()->PurchaseCollectible(collectible_);
-    return;
-  }
-  ExitScreen();
-  if (!record->requestedCoinsFromFriends) {
-    GameUtil::GetInstance()->setFirstTimeOutOfCoins(true);
-    GameUtil::GetInstance()->setEligibleForCoinReward(true);
-  }
-  OpenOutOfCoinsCart();
+  });
 }
 
 void CollectiblePurchaseScreen::OnCloseClicked() {

@@ -15,6 +15,7 @@
 #include "game/session/GameUtil.h"
 #include "game/startup/StartupLights.h"
 #include "game/store/GVBInGamePurchases.h"
+#include "game/store/StoreEntrances.h"
 #include "game/store/StoreNotifications.h"
 #include "game/store/ValidatePurchaseScreen.h"
 #include "publisher/gamedata/ZPBasicVO.h"
@@ -415,20 +416,13 @@ quandor::QNDBasicObject* CustomDaubPurchase::CreateCustomObject(const std::strin
 void CustomDaubPurchase::OnBuyClicked() {
   GVBUserData* record = GVBUserData::GetInstance();
   if (!dauber_ || !record || observing_) return;
-  if (record->coins >= static_cast<double>(dauber_->getValue())) {
+  if (record->coins < static_cast<double>(dauber_->getValue())) ExitScreen();
+  BuyWithCoins(static_cast<double>(dauber_->getValue()), [this] {
     centre()->addObserver(this, ENGINE_OBJECT_HANDLER(CustomDaubPurchase::DaubPurchased),
                           StoreNotifications::kInGamePurchaseSuccess);
     observing_ = true;
-    if (screens()) screens()->AddScreen(new ValidatePurchaseScreen());
     GVBInGamePurchases::GetInstance()->PurchaseCustomDaub(dauber_);
-    return;
-  }
-  if (!record->requestedCoinsFromFriends) {
-    GameUtil::GetInstance()->setFirstTimeOutOfCoins(true);
-    GameUtil::GetInstance()->setEligibleForCoinReward(true);
-  }
-  ExitScreen();
-  OpenOutOfCoinsCart();
+  });
 }
 
 void CustomDaubPurchase::OnCloseClicked() {

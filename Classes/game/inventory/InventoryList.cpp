@@ -186,16 +186,4 @@ void OpenInventoryTab(InventoryTab tab) {
   }
 }
 
-std::function<void()>& InventoryOutOfCoinsCart() {
-  static std::function<void()> cart;
-  return cart;
-}
-
-void OpenOutOfCoinsCart() {
-  if (InventoryOutOfCoinsCart())
-    InventoryOutOfCoinsCart()();
-  else
-    engine::log("Inventory: the out-of-coins cart is not installed");
-}
-
 }  // namespace gvb

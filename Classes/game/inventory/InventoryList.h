@@ -91,10 +91,4 @@ enum class InventoryTab { Overview, Achievements, Collectibles, Customize };
 // Pushes a new screen of that tab on the screen manager (nothing without one).
 void OpenInventoryTab(InventoryTab tab);
 
-// The out-of-coins cart that a dauber or collectible purchase opens when the
-// coins do not reach the price. The store screens install it; until then it
-// logs and does nothing.
-std::function<void()>& InventoryOutOfCoinsCart();
-void OpenOutOfCoinsCart();
-
 }  // namespace gvb

@@ -1,4 +1,5 @@
 #include "game/lobby/RoomSelectionScreen.h"
+#include "game/ads/AdAdapters.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -37,7 +38,7 @@
 #include "game/session/RewardVO.h"
 #include "game/session/SDKPlacementsVO.h"
 #include "game/store/GenericLTEMPopup.h"
-#include "game/store/OfferStoreEntrances.h"
+#include "game/store/StoreEntrances.h"
 #include "game/widgets/BingoHUD.h"
 #include "publisher/events/InAppOfferVO.h"
 #include "publisher/events/LTEMEventVO.h"
@@ -85,8 +86,9 @@ std::string ChooseLobbyInterstitial(const std::vector<std::string>& candidates, 
 }
 
 RoomSelectionScreen::RoomSelectionScreen() : tiles_(new engine::Array()), roomList_(new engine::Array()) {
-  // The offer wall's points query belongs to the advertising adapters, which
-  // this build does not have yet.
+  // The wall answers with the points earned ("TAPJOY_RESPONSE_RECEIVED",
+  // which the top HUD turns into the award).
+  TapjoyAdapter::GetInstance()->getTapPoints();
   EnableSwipeUpdate();
 }
 
@@ -251,14 +253,8 @@ void RoomSelectionScreen::OnSpecialOfferClicked() {
       if (quandor::QNDScreenManager* screens = quandor::EngineUtils::GetInstance()->screenManager)
         screens->AddScreen(new GenericLTEMPopup(event));
       break;
-    case 3:
-    case 4:
-      OfferStoreEntrances::OpenCoinStore(event);
-      break;
-    case 5:
-      OfferStoreEntrances::OpenEnergyStore(event);
-      break;
-    default:
+    default:  // 3 or 4 the coin store, 5 the energy store, each in offer mode
+      OpenStoreForPopupType(event->GetPopupType());
       break;
   }
 }
@@ -340,9 +336,21 @@ void RoomSelectionScreen::LoadContent() {
 void RoomSelectionScreen::runLobbyInterstitial() {
   GameUtil* session = GameUtil::GetInstance();
   if (!session->getHasEnteredLobby()) return;
-  const std::string chosen = ChooseLobbyInterstitial(LobbyInterstitialCandidates(false, false), lrand48());
-  // Showing the ad belongs to the advertising adapters, not built yet.
-  if (!chosen.empty()) engine::log("RoomSelectionScreen: lobby interstitial %s", chosen.c_str());
+  if (session->getOneAdPerSession() &&
+      (AdColonyAdapter::_adDisplayedInLobby || AppLovinAdapter::_adDisplayedInLobby))
+    return;
+  const std::string chosen = ChooseLobbyInterstitial(
+      LobbyInterstitialCandidates(AdColonyAdapter::_adDisplayedInLobby, AppLovinAdapter::_adDisplayedInLobby),
+      lrand48());
+  if (chosen.empty()) return;
+  engine::log("RoomSelectionScreen: lobby interstitial %s", chosen.c_str());
+  if (chosen == "applovin") {
+    AppLovinAdapter::_adDisplayedInLobby = true;
+    AppLovinAdapter::DisplayInterstitial();
+  } else {
+    AdColonyAdapter::_adDisplayedInLobby = true;
+    AdColonyAdapter::DisplayAd();
+  }
 }
 
 void RoomSelectionScreen::UnloadContent() {

@@ -69,7 +69,7 @@ class RoomSelectionScreen : public InteractiveScreen {
   void OnFBSyncBtnClicked();
   // The special-offer button: popup type 2 or 6 pushes the offer popup for
   // the current event; 3 or 4 opens the coin store and 5 the energy store in
-  // offer mode (through OfferStoreEntrances).
+  // offer mode.
   void OnSpecialOfferClicked();
 
   // Notification handlers.

@@ -7,6 +7,7 @@
 #include "game/session/GameUtil.h"
 #include "game/startup/StartupLights.h"
 #include "game/widgets/Button.h"
+#include "publisher/social/ZPFacebookAdapter.h"
 
 namespace gvb {
 
@@ -68,7 +69,7 @@ void LikeUsPopup::LoadContent() {
   if (show)
     show(QND_BRAND_PAGE_URL, static_cast<int>(holder_.x), static_cast<int>(holder_.y));
   else
-    engine::log("LikeUsPopup: no like button in this build");
+    zephrin::ZPFacebookAdapter::GetInstance()->ShowFBLikeButton(QND_BRAND_PAGE_URL, holder_.x, holder_.y);
   RevealScreen();
 }
 
@@ -87,7 +88,10 @@ quandor::QNDBasicObject* LikeUsPopup::CreateCustomObject(const std::string& fram
 }
 
 void LikeUsPopup::OnCloseClicked() {
-  if (SystemPopupSeams::Get().hideLikeButton) SystemPopupSeams::Get().hideLikeButton();
+  if (SystemPopupSeams::Get().hideLikeButton)
+    SystemPopupSeams::Get().hideLikeButton();
+  else
+    zephrin::ZPFacebookAdapter::GetInstance()->HideFBLikeButton();
   ExitScreen();
 }
 

@@ -22,8 +22,8 @@
 
 namespace gvb {
 
-// The social network's native like button, which the social-network bridge
-// shows; unset: logged.
+// Stand-ins tests put in place of the social network's native like button;
+// unset (the game), the social-network bridge shows and hides it.
 struct SystemPopupSeams {
   std::function<void(const std::string& page, int x, int y)> showLikeButton;
   std::function<void()> hideLikeButton;

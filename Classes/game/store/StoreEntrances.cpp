@@ -3,13 +3,18 @@
 #include "engine/Log.h"
 #include "framework/EngineUtils.h"
 #include "framework/QNDScreenManager.h"
+#include "game/ads/AdAdapters.h"
+#include "game/inventory/InventoryList.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
 #include "game/store/PurchaseCoinView.h"
 #include "game/store/PurchaseEnergyView.h"
 #include "game/store/PurchasePowerUpScreen.h"
+#include "game/store/PurchaseSuccessScreens.h"
 #include "game/store/StoreCarts.h"
 #include "game/store/ValidatePurchaseScreen.h"
+#include "publisher/events/InAppOfferVO.h"
+#include "publisher/events/LTEMEventVO.h"
 
 namespace gvb {
 
@@ -29,28 +34,33 @@ quandor::QNDGameScreen* push(quandor::QNDGameScreen* screen) { return PushStoreS
 
 StoreOffer CurrentStoreOffer() {
   const auto& provider = StoreSeams::Get().currentOffer;
-  return provider ? provider() : StoreOffer();
+  if (provider) return provider();
+  // The session's current limited-time event, while its offer is available.
+  auto* event = dynamic_cast<zephrin::LTEMEventVO*>(GameUtil::GetInstance()->getCurrentLTEvent());
+  zephrin::InAppOfferVO* offer = event ? event->getInAppOfferVO() : nullptr;
+  if (!offer || !offer->CheckAvailablity()) return StoreOffer();
+  return StoreOffer{true, offer->GetPopupType(), offer->GetStrikeSaleType()};
 }
 
 void ShowOfferWall() {
   if (StoreSeams::Get().showOfferWall)
     StoreSeams::Get().showOfferWall();
   else
-    engine::log("Stores: no offer wall in this build");
+    TapjoyAdapter::GetInstance()->ShowOffers();
 }
 
 void ShowPowerUpPurchaseSuccess(int quantity) {
   if (StoreSeams::Get().showPowerUpSuccess)
     StoreSeams::Get().showPowerUpSuccess(quantity);
   else
-    engine::log("Stores: %d power-ups bought", quantity);
+    push(new PurchaseSuccessPowerUpScreen(quantity));
 }
 
 void OpenDauberCustomisation() {
   if (StoreSeams::Get().openDauberCustomisation)
     StoreSeams::Get().openDauberCustomisation();
   else
-    engine::log("Stores: no dauber customisation screen in this build");
+    OpenInventoryTab(InventoryTab::Customize);
 }
 
 StoreSeams& StoreSeams::Get() {

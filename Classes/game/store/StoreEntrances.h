@@ -17,31 +17,31 @@ class QNDGameScreen;
 
 namespace gvb {
 
-// The limited-time offer the stores show in offer mode: none unless the
-// provider says so.
+// The limited-time offer the stores show in offer mode.
 struct StoreOffer {
   bool present = false;
   int popupType = 0;       // the offer's "popupType"
   int strikeSaleType = 0;  // the offer's "strikeSaleType"
 };
 
+// Stand-ins tests put in place of the stores' four links to other
+// features; unset (the game), each link below goes to the real one.
 struct StoreSeams {
-  // The current limited-time event's offer; unset: no offer.
   std::function<StoreOffer()> currentOffer;
-  // Opens the offer wall (the stores' "EarnFreeCoins" button); unset: logged.
   std::function<void()> showOfferWall;
-  // Reopens the dauber customisation screen that a coin store was opened
-  // from; unset: logged.
   std::function<void()> openDauberCustomisation;
-  // Opens the power-up purchase success popup for that many power-ups;
-  // unset: logged.
   std::function<void(int quantity)> showPowerUpSuccess;
   static StoreSeams& Get();
 };
 
+// The session's current limited-time event's offer while it is available;
+// none (present false) otherwise.
 StoreOffer CurrentStoreOffer();
+// The offer wall (the stores' "EarnFreeCoins" button).
 void ShowOfferWall();
+// Reopens the dauber customisation tab that a coin store was opened from.
 void OpenDauberCustomisation();
+// Pushes the power-up purchase success popup for that many power-ups.
 void ShowPowerUpPurchaseSuccess(int quantity);
 
 // Pushes screen (taking its creation reference) and returns it, or releases

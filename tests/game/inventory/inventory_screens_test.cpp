@@ -23,6 +23,7 @@
 #include "game/roundscreen/Card.h"
 #include "game/session/CollectibleVO.h"
 #include "game/session/CustomDaubVO.h"
+#include "game/store/StoreCarts.h"
 #include "game/store/ValidatePurchaseScreen.h"
 #include "publisher/gamedata/ZPBasicVO.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
@@ -63,11 +64,8 @@ class InventoryScreens : public hudtest::HudStage {
     // connection-lost screen.
     shell::JavaRegistry::add("com/quandor/qndjavalib/ZPGenericUtils", "IsConnectedToNetwork", "()Z",
                              [](const shell::JavaArgs&) { return shell::JavaValue(true); });
-    outOfCoins_ = 0;
-    InventoryOutOfCoinsCart() = [this] { ++outOfCoins_; };
   }
   void TearDown() override {
-    InventoryOutOfCoinsCart() = nullptr;
     HudStage::TearDown();
     zephrin::ZPGameDataManager::GetInstance()->setGameData(nullptr);
   }
@@ -95,8 +93,6 @@ class InventoryScreens : public hudtest::HudStage {
     return out;
   }
   int count(const char* id) const { return CollectibleSet::OwnedCount(record_->collectibles, id); }
-
-  int outOfCoins_ = 0;
 };
 
 TEST_F(InventoryScreens, OverviewShowsTheRecordsStatisticsAndTheUserId) {
@@ -354,10 +350,11 @@ TEST_F(InventoryScreens, TooFewCoinsForADauberOrACollectibleOpensTheOutOfCoinsCa
   ASSERT_NE(popup, nullptr);
   tapButton(popup->GetButtonByName("BuyBtn"));
   frames(2);
-  EXPECT_EQ(outOfCoins_, 1);
+  EXPECT_NE(dynamic_cast<OutOfCoinsCart*>(manager()->GetTopScreen()), nullptr)
+      << "the out-of-coins cart is up";
   EXPECT_TRUE(GameUtil::GetInstance()->getFirstTimeOutOfCoins());
   EXPECT_TRUE(GameUtil::GetInstance()->getEligibleForCoinReward());
-  EXPECT_EQ(dynamic_cast<ValidatePurchaseScreen*>(manager()->GetTopScreen()), nullptr) << "nothing was sent";
+  EXPECT_EQ(record_->coins, 499) << "nothing was sent";
   EXPECT_TRUE(locked->IsLocked());
   EXPECT_EQ(record_->coins, 499);
 
@@ -371,9 +368,9 @@ TEST_F(InventoryScreens, TooFewCoinsForADauberOrACollectibleOpensTheOutOfCoinsCa
   ASSERT_NE(buy, nullptr);
   buy->OnBuyClicked();
   frames(2);
-  EXPECT_EQ(outOfCoins_, 2);
+  EXPECT_NE(dynamic_cast<OutOfCoinsCart*>(manager()->GetTopScreen()), nullptr)
+      << "the out-of-coins cart is up";
   EXPECT_FALSE(GameUtil::GetInstance()->getFirstTimeOutOfCoins()) << "coins were asked from friends already";
-  EXPECT_EQ(manager()->GetTopScreen(), details);
 }
 
 }  // namespace

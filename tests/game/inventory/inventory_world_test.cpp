@@ -34,11 +34,8 @@ class InventoryWorld : public PurchaseRoad {
     GameUtil::GetInstance()->setLoadingInProgress(false);
     shell::JavaRegistry::add(kUtils, "IsConnectedToNetwork", "()Z",
                              [](const shell::JavaArgs&) { return shell::JavaValue(true); });
-    outOfCoins_ = 0;
-    InventoryOutOfCoinsCart() = [this] { ++outOfCoins_; };
   }
   void TearDown() override {
-    InventoryOutOfCoinsCart() = nullptr;
     screentest::settle();
     PurchaseRoad::TearDown();
     GameUtil::discardForTesting();
@@ -67,8 +64,6 @@ class InventoryWorld : public PurchaseRoad {
     record()->collectibles->setObject(quandor::QNDString::createWithInt(n), id);
   }
   double ledgerEnergy() { return world_->ledger(player())["energy"].asDouble(); }
-
-  int outOfCoins_ = 0;
 };
 
 TEST_F(InventoryWorld, ADauberBoughtWithExactlyEnoughCoinsUnlocksItsCell) {
@@ -84,7 +79,6 @@ TEST_F(InventoryWorld, ADauberBoughtWithExactlyEnoughCoinsUnlocksItsCell) {
   ASSERT_NE(popup, nullptr);
   popup->OnBuyClicked();
   settleScreens();
-  EXPECT_EQ(outOfCoins_, 0);
   EXPECT_FALSE(cell->IsLocked()) << "the cell shows USE after the backend's success";
   EXPECT_EQ(screentest::manager()->GetTopScreen(), screen) << "the popup and the modal closed";
   EXPECT_DOUBLE_EQ(ledgerCoins(), ledger - 500);

@@ -155,7 +155,8 @@ const std::vector<std::string> kExpected = {
     "player_action/session_complete/lighthouse",
 };
 
-// What the round's results may pay, in this order, each only when above 0.
+// What the round's results may pay, in this order, each only when above 0
+// (after the treasure collectible the round may have given).
 const std::vector<std::string> kResults = {
     "economy/source_chips/bingo_chips",
     "economy/source_coins/bingo_coins",
@@ -208,6 +209,11 @@ std::vector<Event> playAndCheck(testsupport::LocalWorld& world, const Start& fir
   // The results' sources between the round's end and the levels.
   std::size_t next = 0;
   while (texts.size() > expected.size() && !texts.empty()) {
+    // A treasure cell's collectible, when the round gave one, comes first.
+    if (texts[expected.size()].rfind("player_action/treasure/", 0) == 0 && next == 0) {
+      texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(expected.size()));
+      continue;
+    }
     const auto at = std::find(kResults.begin() + static_cast<std::ptrdiff_t>(next), kResults.end(),
                               texts[expected.size()]);
     if (at == kResults.end()) break;

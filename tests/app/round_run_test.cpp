@@ -391,13 +391,14 @@ TEST(RoundRun, TheWholeRoundInAWindowDrawsTheFramesOfTheHeadlessRun) {
     expectTheWholeRound(plan, window, "window_");
   }
   // Window pixels: the left column below the wheel (chart or ranking list and
-  // their toggle) and the HUD's bar from its counters to the power-up button;
+  // their toggle) and the HUD's bar from its counters to the power-up button
+  // (not the button's own edge, whose offer differs between the two runs);
   // not the bingos-left box, whose blinking frame depends on the frame at
   // which the round screen came up.
   for (const char* shot : {"landed.png", "leaderboard.png"}) {
     const std::string a = fileOf("headless_", shot), b = fileOf("window_", shot);
     expectSameRegion(a, b, "the chart or ranking list", 0, 216, 240, 547);
-    expectSameRegion(a, b, "the HUD's counters and meter", 164, 556, 770, 640);
+    expectSameRegion(a, b, "the HUD's counters and meter", 164, 556, 760, 640);
   }
 }
 

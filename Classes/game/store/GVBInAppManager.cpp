@@ -178,7 +178,10 @@ void GVBInAppManager::PurchaseValidatingCompleted(engine::Object* object) {
         powerPack_, packs ? dynamic_cast<PowerUpPackVO*>(packs->objectForKey(kPaidPowerPack)) : nullptr);
     if (powerPack_) centre()->postNotification(StoreNotifications::kInGamePurchaseSuccess, powerPack_);
   }
-  showSuccessPopup(pack);
+  // The popups answer a purchase the player made in this run; one the store
+  // delivered again from an earlier run is credited without one (it comes in
+  // at start-up, and its offer, if any, is gone).
+  if (currentPack_ && currentPack_->getId() == pack->getId()) showSuccessPopup(pack);
   record->SaveUserDataToServer();
   centre()->postNotification(RoundNotifications::kPlayerDataUpdate);
   setInAppOfferVO(nullptr);

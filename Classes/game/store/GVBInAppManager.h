@@ -27,7 +27,9 @@
 // bought for (its record travels in the bought copy's "bundle", so the offer
 // stays bound to its transaction) or else the current offer; a queued offer
 // purchase validated in a later run has neither: it is credited as granted,
-// without a popup. No popup is pushed while no screen manager exists.
+// without a popup. Only a pack bought in this run (the current pack) gets a
+// popup: a purchase the store delivers again from an earlier run is credited
+// silently. No popup is pushed while no screen manager exists.
 //
 // Main thread only.
 #pragma once

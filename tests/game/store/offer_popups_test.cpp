@@ -208,7 +208,8 @@ TEST_F(OfferPopups, ACreditedPurchaseShowsExactlyOneSuccessPopupOfItsKind) {
   struct Case {
     std::string pack;  // the validated pack's record
     Shown shown;
-    const char* offered;  // the success popup's offered pack
+    const char* offered;     // the success popup's offered pack
+    bool boughtHere = true;  // the current pack, not one delivered from an earlier run
   };
   const Case cases[] = {
       {R"("id":"coinpack2","category":"coins","bonusOfferId":"coinpack4")", kCoin, "coinpack4"},
@@ -219,6 +220,7 @@ TEST_F(OfferPopups, ACreditedPurchaseShowsExactlyOneSuccessPopupOfItsKind) {
       {R"("id":"coinpack1","category":"coins",)" + offerRecord, kThanks, ""},
       {R"("id":"springoffer1","category":"limitted")", kNothing, ""},  // its offer is gone
       {R"("id":"powerpack01","category":"power")", kNothing, ""},
+      {R"("id":"coinpack2","category":"coins","bonusOfferId":"coinpack4")", kNothing, "", false},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -229,6 +231,7 @@ TEST_F(OfferPopups, ACreditedPurchaseShowsExactlyOneSuccessPopupOfItsKind) {
     pack->setTransactionIdentifier("t-" + std::to_string(++n));
     pack->setResultBundle(parse(R"({"coins":"10"})"));
     pack->setConfirmedBalances(parse(R"({"coins":10,"energy":0})"));
+    inApp->setCurrentInAppVO(c.boughtHere ? pack : nullptr);
     centre->postNotification(zephrin::InAppNotifications::kPurchaseValidatingCompleted, pack);
     frames(2);
     EXPECT_EQ(static_cast<int>(manager()->GetScreenCount()), before + (c.shown == kNothing ? 0 : 1));

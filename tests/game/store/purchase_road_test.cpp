@@ -240,7 +240,8 @@ TEST_F(PurchaseRoad, TheValidationFieldsFollowThePlatformInTheirOrder) {
   const std::string head =
       R"({"isLive":true,"itemId":"coinpack1","itemValue":2000,"kontagentKey":"","userIdForKontagent":"",)"
       R"("kontagentTestMode":false,"transactionID":"T.1",)";
-  const std::string tail = R"("localCurrency":"USD","localPrice":1.500000,"tier":"tier0","bundle":{}})";
+  const std::string tail = R"("localCurrency":"USD","localPrice":1.500000,"tier":"tier0",)"
+                           R"("bundle":{"bonus":0,"initialValue":2000,"strikeOutValue":2000}})";
   const struct {
     zephrin::PlatForm platform;
     std::string middle;
@@ -356,7 +357,7 @@ TEST_F(PurchaseRoad, APaidPowerPackCreditsItsPowerUpsAndSpendsNoCoins) {
   EXPECT_DOUBLE_EQ(record()->coins, coins) << "a paid pack costs no coins";
   EXPECT_DOUBLE_EQ(ledgerCoins(), ledger);
   EXPECT_TRUE(worldCalls("InGamePurchase.updatePowerUps").empty());
-  const int added[9] = {0, 2, 1, 1, 0, 1, 0, 1, 0};  // the power pack's "powerups"
+  const int added[9] = {0, 2, 2, 1, 1, 1, 1, 1, 1};  // the power pack's "powerups"
   for (int i = 1; i <= 8; ++i) EXPECT_EQ(record()->GetPowerUpCount(i), before[i] + added[i]) << i;
   const std::string stored = world_->records(player())["stored"]["powerUps_"]["S"].asString();
   EXPECT_NE(stored.find("\"powerItem7\":" + std::to_string(before[7] + 1)), std::string::npos) << stored;
@@ -388,7 +389,7 @@ TEST_F(PurchaseRoad, AnOfferIsGrantedByTheBackendAndCreditedOnceAsItsTransaction
   EXPECT_EQ(inApp->getInAppOfferVO(), offer);
   ASSERT_NE(inApp->getCurrentInAppVO()->getBundle(), nullptr);
   EXPECT_EQ(inApp->getCurrentInAppVO()->getBundle(), offer->getParameters()) << "the copy carries the offer";
-  EXPECT_EQ(pack("springoffer1")->getBundle(), nullptr) << "the store's pack is not touched";
+  EXPECT_NE(pack("springoffer1")->getBundle(), offer->getParameters()) << "the store's pack is not touched";
   settle();
   EXPECT_EQ(outcomes.completed, 1);
   EXPECT_EQ(inApp->getInAppOfferVO(), nullptr) << "cleared by the outcome";

@@ -115,12 +115,13 @@ void quickRounds(testsupport::LocalWorld& world) {
 }
 
 // Guest login, the day's login bonus view closed, a coin pack bought on the
-// carousel (the store pays), the first room (download, then enter), two
+// carousel (the store pays) and its success popup closed, the first room (download, then enter), two
 // cards; the round plays itself out and its results come up.
 const char* const kScript =
     "at frame 260 touch 300,500   # guest\n"
     "at frame 1100 key back       # closes the day's login bonus view\n"
     "at frame 1160 buy coinpack1\n"
+    "at frame 1450 touch 768,142  # the coin success popup's Close\n"
     "at frame 1500 touch 480,340  # the first room: its download\n"
     "at frame 1600 touch 480,340  # ... and in\n"
     "at frame 1800 touch 380,340  # two cards\n";

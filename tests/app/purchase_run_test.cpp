@@ -4,7 +4,8 @@
 // the script's store lines and "buy" parsed; guest login, the room carousel,
 // the pack bought through the store stand-in and the backend's validator with
 // the validating modal up while the store holds the payment, the coins in the
-// world's ledger once and on the top HUD's coin label (screenshots checked by
+// world's ledger once, its success popup shown and closed, and on the top
+// HUD's coin label (screenshots checked by
 // probe pixels), and a second start in the same documents folder that credits
 // nothing again. Then the host killed (SIGKILL) at each step of the road and
 // started again in the same folder: each payment granted exactly once in the
@@ -223,9 +224,11 @@ TEST(PurchaseRun, ACoinPackIsCreditedOnceAndShownOnTheHud) {
   first.script = std::string(kToCarousel) +
                  "at frame 1300 store pending   # the store holds the payment\n"
                  "at frame 1300 buy coinpack1\n"
-                 "at frame 1420 store release   # and pays it\n";
+                 "at frame 1420 store release   # and pays it\n"
+                 "at frame 1650 touch 768,142   # the success popup's Close\n";
   first.frames = 1780;
-  first.shots = {"1290:" + shot("hud_before"), "1380:" + shot("validating"), "1770:" + shot("hud_after")};
+  first.shots = {"1290:" + shot("hud_before"), "1380:" + shot("validating"), "1640:" + shot("success"),
+                 "1770:" + shot("hud_after")};
   testsupport::HostRunResult run = runHost(world, documents, first);
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.count("desktop: script buys coinpack1"), 1) << run.output;
@@ -240,6 +243,11 @@ TEST(PurchaseRun, ACoinPackIsCreditedOnceAndShownOnTheHud) {
   expectImageProbes(shot("validating"), {{"modal's gold frame", 243, 320, 255, 216, 74},
                                          {"modal's panel", 480, 400, 30, 18, 80},
                                          {"carousel under the fader", 480, 550, 20, 10, 40}});
+  // Credited: the coin success popup over the carousel, until its Close.
+  expectImageProbes(shot("success"), {{"popup's panel", 480, 300, 45, 31, 112},
+                                      {"popup's gold rim", 166, 300, 255, 216, 74},
+                                      {"carousel under the fader", 480, 600, 26, 14, 39},
+                                      {"HUD's coin under the fader", 228, 52, 77, 65, 0}});
   // The HUD rolled from the start balance to the balance with the pack.
   expectImageProbes(shot("hud_after"),
                     {{"coin icon", 228, 52, 240, 190, 40}, {"carousel, no modal", 480, 550, 90, 45, 133}});

@@ -66,6 +66,9 @@ TEST(StoreRun, FromARefusedCardPurchaseThroughEveryStoreAndBothPurchasesOnce) {
       "at frame 1570 touch " +
       at(180, 90) +
       "  # the energy cart's BuyNow\n"
+      "at frame 1800 touch " +
+      at(384, 249) +
+      "  # the energy success popup's Close\n"
       "at frame 1860 touch 380,340  # two cards: refused again\n"
       "at frame 1940 touch " +
       at(300, 90) +
@@ -86,9 +89,12 @@ TEST(StoreRun, FromARefusedCardPurchaseThroughEveryStoreAndBothPurchasesOnce) {
       at(390, 76) +
       "  # the coin store's bottom row: coinpack1\n"
       "at frame 2480 touch " +
+      at(384, 249) +
+      "  # the coin success popup's Close\n"
+      "at frame 2520 touch " +
       at(452, 292) +
       "  # the coin store's Close\n"
-      "at frame 2520 touch " +
+      "at frame 2560 touch " +
       at(384, 249) +
       "  # the free-coin gift's Close, if it came\n"
       "at frame 2640 touch " +
@@ -98,9 +104,10 @@ TEST(StoreRun, FromARefusedCardPurchaseThroughEveryStoreAndBothPurchasesOnce) {
   o.script = script;
   o.args = {"--backend", world.baseUrl(), "--game-server", "127.0.0.1:" + std::to_string(world.gamePort()),
             "--frames",  "2700"};
-  for (const std::string s : {"1440:card_selection", "1560:energy_cart", "1850:after_energy",
-                              "1980:energy_store", "2030:coin_store", "2080:powerup_store", "2130:coins_cart",
-                              "2470:coin_store_bought", "2630:after_coins", "2690:notice"}) {
+  for (const std::string s :
+       {"1440:card_selection", "1560:energy_cart", "1790:energy_success", "1850:after_energy",
+        "1980:energy_store", "2030:coin_store", "2080:powerup_store", "2130:coins_cart",
+        "2470:coin_store_bought", "2630:after_coins", "2690:notice"}) {
     const std::size_t colon = s.find(':');
     o.args.push_back("--screenshot-at");
     o.args.push_back(s.substr(0, colon + 1) + shot(s.substr(colon + 1)));
@@ -130,6 +137,13 @@ TEST(StoreRun, FromARefusedCardPurchaseThroughEveryStoreAndBothPurchasesOnce) {
   expectImageProbes(shot("energy_cart"), {{"cart's bolt", 360, 300, 255, 212, 0},
                                           {"BuyNow", 300, 470, 68, 177, 68},
                                           {"cart's red panel", 230, 480, 176, 40, 48}});
+  // Each validated pack brings up its success popup over the screen it was
+  // bought from (the coin store's under its fader).
+  expectImageProbes(shot("energy_success"),
+                    {{"popup's panel", 480, 300, 45, 31, 112}, {"popup's gold rim", 166, 300, 255, 216, 74}});
+  expectImageProbes(shot("coin_store_bought"), {{"popup's panel", 480, 300, 45, 31, 112},
+                                                {"popup's gold rim", 166, 300, 255, 216, 74},
+                                                {"coin store under the fader", 480, 600, 36, 23, 61}});
   expectImageProbes(shot("energy_store"), {{"a row's orange panel", 640, 470, 248, 196, 134},
                                            {"its price panel", 700, 500, 68, 177, 68},
                                            {"the coin store link", 160, 590, 234, 189, 51}});

@@ -12,8 +12,11 @@
 #include "game/round/RoundNotifications.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
+#include "game/store/GenericLTEMPopup.h"
+#include "game/store/PurchaseSuccessScreens.h"
 #include "game/store/StoreNotifications.h"
 #include "game/store/ValidatePurchaseScreen.h"
+#include "publisher/events/InAppOfferVO.h"
 #include "publisher/inapp/InAppNotifications.h"
 #include "publisher/inapp/ZPInAppManager.h"
 
@@ -54,12 +57,15 @@ void GVBInAppManager::setCurrentTransaction(quandor::InAppPaymentTransaction* t)
   engine::assignRetained(currentTransaction_, t);
 }
 void GVBInAppManager::setCurrentInAppVO(ZPCoinPackageVO* pack) { engine::assignRetained(currentPack_, pack); }
+void GVBInAppManager::setInAppOfferVO(zephrin::InAppOfferVO* offer) {
+  engine::assignRetained(currentOffer_, offer);
+}
 
 std::string GVBInAppManager::GetPackage(const std::string& packId) {
   return "com.corvessa.harlowtidebingo." + packId;
 }
 
-void GVBInAppManager::BuyProduct(ZPCoinPackageVO* pack) {
+void GVBInAppManager::BuyProduct(ZPCoinPackageVO* pack, zephrin::InAppOfferVO* offer) {
   if (!pack) return;
   GameUtil* session = GameUtil::GetInstance();
   if (session->getOutOfCoinsActive()) AnalyticManager::LogOutOfCoinsGUIEvent("buy_now_click");
@@ -73,8 +79,14 @@ void GVBInAppManager::BuyProduct(ZPCoinPackageVO* pack) {
     screens->AddScreen(new ValidatePurchaseScreen());
   auto* record = dynamic_cast<engine::Dictionary*>(
       quandor::QNDJSONParser::ParseData(quandor::QNDJSONParser::GetJsonString(pack->getParameters())));
+  if (!record) record = engine::Dictionary::create();
+  setInAppOfferVO(offer);
+  if (offer && offer->getParameters()) {
+    record->setObject(offer->getParameters(), "bundle");
+    engine::log("bundle data %s", quandor::QNDJSONParser::GetJsonString(offer->getParameters()).c_str());
+  }
   auto* copy = new ZPCoinPackageVO();  // autoreleased; kept as the current pack
-  copy->InitWithDictionary(record ? record : engine::Dictionary::create());
+  copy->InitWithDictionary(record);
   setCurrentInAppVO(copy);
   zephrin::ZPInAppManager::GetInstance()->BuyProduct(copy);
 }
@@ -166,15 +178,48 @@ void GVBInAppManager::PurchaseValidatingCompleted(engine::Object* object) {
         powerPack_, packs ? dynamic_cast<PowerUpPackVO*>(packs->objectForKey(kPaidPowerPack)) : nullptr);
     if (powerPack_) centre()->postNotification(StoreNotifications::kInGamePurchaseSuccess, powerPack_);
   }
+  // The popups answer a purchase the player made in this run; one the store
+  // delivered again from an earlier run is credited without one (it comes in
+  // at start-up, and its offer, if any, is gone).
+  if (currentPack_ && currentPack_->getId() == pack->getId()) showSuccessPopup(pack);
   record->SaveUserDataToServer();
   centre()->postNotification(RoundNotifications::kPlayerDataUpdate);
+  setInAppOfferVO(nullptr);
+}
+
+void GVBInAppManager::showSuccessPopup(ZPCoinPackageVO* pack) {
+  quandor::QNDScreenManager* screens = quandor::EngineUtils::GetInstance()->screenManager;
+  if (!screens) return;
+  const std::string& category = pack->getCategory();
+  // A pack bought for an offer carries the offer's record (with its
+  // "offerType") as its bundle, in place of the store's display bundle: the
+  // offer's thank-you popup answers it, whatever the pack's category.
+  engine::Dictionary* offer = pack->getBundle();
+  if (offer && !offer->objectForKey("offerType")) offer = nullptr;
+  if (offer || category == "limitted") {
+    std::string layout;
+    if (offer)
+      layout = ZPBasicVO::TextValue(offer->objectForKey("successPopup"));
+    else if (currentOffer_ && currentOffer_->getPackName() == pack->getId())
+      layout = currentOffer_->getSuccessPopup();
+    if (!layout.empty()) screens->AddScreen(new GenericAfterPurchasePopup(layout));
+  } else if (category == "coins" || category == "chips") {
+    if (pack->getIsOffer())
+      screens->AddScreen(new BonusPurchaseSuccessScreen(pack->getId()));
+    else if (category == "coins")
+      screens->AddScreen(new PurchaseSuccessCoinScreen(pack->getBonusOfferId()));
+    else
+      screens->AddScreen(new PurchaseSuccessEnergyScreen(pack->getBonusOfferId()));
+  }
 }
 
 void GVBInAppManager::PurchaseValidatingFailed(engine::Object*) {
+  setInAppOfferVO(nullptr);
   centre()->postNotification(StoreNotifications::kPurchaseFail, currentPack_);
 }
 
 void GVBInAppManager::PurchaseCancelled(engine::Object*) {
+  setInAppOfferVO(nullptr);
   centre()->postNotification(StoreNotifications::kPurchaseCancelled, currentPack_);
 }
 

@@ -19,6 +19,18 @@
 // credited ids are kept in the settings store (kCreditedKey, the newest
 // kCreditedKept).
 //
+// After a credited "coins" or "chips" pack one success popup is pushed: the
+// bonus popup for a pack that is itself a bonus offer ("isOffer"), otherwise
+// the coin or energy success popup offering the pack's "bonusOfferId". After
+// a credited "limitted" pack (a limited-time offer) the offer's thank-you
+// popup ("successPopup") is pushed, the offer being the one the pack was
+// bought for (its record travels in the bought copy's "bundle", so the offer
+// stays bound to its transaction) or else the current offer; a queued offer
+// purchase validated in a later run has neither: it is credited as granted,
+// without a popup. Only a pack bought in this run (the current pack) gets a
+// popup: a purchase the store delivers again from an earlier run is credited
+// silently. No popup is pushed while no screen manager exists.
+//
 // Main thread only.
 #pragma once
 
@@ -28,6 +40,10 @@
 #include "framework/InAppTypes.h"
 #include "game/session/PowerUpPackVO.h"
 #include "publisher/inapp/ZPCoinPackageVO.h"
+
+namespace zephrin {
+class InAppOfferVO;
+}
 
 namespace gvb {
 
@@ -40,8 +56,10 @@ class GVBInAppManager : public engine::Object {
   // Made on first use; observes the publisher's three outcomes.
   static GVBInAppManager* GetInstance();
 
-  // Starts the purchase of a copy of pack (null is ignored).
-  void BuyProduct(zephrin::ZPCoinPackageVO* pack);
+  // Starts the purchase of a copy of pack (null is ignored), on behalf of
+  // offer when one is given: the offer becomes the current offer (retained
+  // until the purchase's first outcome) and its record the copy's "bundle".
+  void BuyProduct(zephrin::ZPCoinPackageVO* pack, zephrin::InAppOfferVO* offer = nullptr);
   // "com.corvessa.harlowtidebingo." + pack id.
   static std::string GetPackage(const std::string& packId);
 
@@ -53,6 +71,8 @@ class GVBInAppManager : public engine::Object {
   virtual void setCurrentTransaction(quandor::InAppPaymentTransaction* t);
   virtual zephrin::ZPCoinPackageVO* getCurrentInAppVO() const { return currentPack_; }
   virtual void setCurrentInAppVO(zephrin::ZPCoinPackageVO* pack);
+  virtual zephrin::InAppOfferVO* getInAppOfferVO() const { return currentOffer_; }
+  virtual void setInAppOfferVO(zephrin::InAppOfferVO* offer);
 
   bool WasCredited(const std::string& transactionId) const;
   // The power pack credited by the last "power" purchase, or null.
@@ -61,10 +81,12 @@ class GVBInAppManager : public engine::Object {
  private:
   GVBInAppManager();
   void markCredited(const std::string& transactionId);
+  void showSuccessPopup(zephrin::ZPCoinPackageVO* pack);
 
   quandor::InAppPaymentTransaction* currentTransaction_;  // retained
   zephrin::ZPCoinPackageVO* currentPack_ = nullptr;       // retained
   PowerUpPackVO* powerPack_ = nullptr;                    // retained
+  zephrin::InAppOfferVO* currentOffer_ = nullptr;         // retained
 };
 
 }  // namespace gvb

@@ -120,18 +120,14 @@ void GenericLTEMPopup::Update(long long milliseconds) {
 void GenericLTEMPopup::Draw() { InteractiveScreen::Draw(); }
 
 void GenericLTEMPopup::OnBuyNow() {
-  if (pack_) GVBInAppManager::GetInstance()->BuyProduct(pack_);
+  if (pack_) GVBInAppManager::GetInstance()->BuyProduct(pack_, offer_);
 }
 
 void GenericLTEMPopup::OnNoThanks() { ExitScreen(); }
 
-void GenericLTEMPopup::PurchaseValidated(engine::Object* object) {
+void GenericLTEMPopup::PurchaseValidated(engine::Object*) {
   if (closing_) return;
   closing_ = true;
-  auto* bought = dynamic_cast<zephrin::ZPCoinPackageVO*>(object);
-  if (bought && pack_ && offer_ && bought->getId() == pack_->getId() && !offer_->getSuccessPopup().empty())
-    if (quandor::QNDScreenManager* screens = quandor::EngineUtils::GetInstance()->screenManager)
-      screens->AddScreen(new GenericAfterPurchasePopup(offer_->getSuccessPopup()));
   ExitScreen();
 }
 

@@ -6,10 +6,10 @@
 // an offer with an end, availabilityType != 0): "...CountdownBg..." a frame,
 // "...CountdownTextBox..." the remaining time as "%T" (UTC hours, minutes,
 // seconds; whole days are not shown). The popup closes when the countdown
-// reaches 0, on its no-thanks button, and on any validated purchase; when the
-// validated purchase is this offer's pack and the offer names a
-// "successPopup", that popup is pushed as it closes. A failed or cancelled
-// purchase leaves it open. An offer whose pack is not loaded hides the buy
+// reaches 0, on its no-thanks button, and on any validated purchase (the
+// in-app manager pushes the offer's thank-you popup when the purchase it
+// credits was made for the offer). A failed or cancelled purchase leaves it
+// open. An offer whose pack is not loaded hides the buy
 // button, so the popup never buys nothing.
 //
 // Ownership: retains the event; the buttons and labels are display children.

@@ -14,6 +14,7 @@
 #include "game/analytics/AnalyticManager.h"
 #include "game/analytics/DeviceAdapters.h"
 #include "game/analytics/KontagentHelper.h"
+#include "game/analytics/PurchaseAnalytics.h"
 #include "game/rooms/BingoMachines.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
@@ -21,6 +22,7 @@
 #include "publisher/analytics/ZPGameAnalyticsManagers.h"
 #include "publisher/analytics/ZPInHouseAnalytics.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
+#include "publisher/inapp/ZPCoinPackageVO.h"
 #include "publisher/userdata/ZPUserDataManager.h"
 
 namespace {
@@ -231,6 +233,46 @@ TEST_F(Facade, AValidatedPurchaseReachesTheSocialNetworkTwice) {
             (Fields{"gui", "purchase_cart", "coins5_purchase_success", "coins5_purchased", "", "500", ""}));
   AnalyticManager::LogPowerupPurchaseSuccess("a.pu", "1", "", 3, "Daub");
   EXPECT_EQ(kontagent().back(), (Fields{"powerups", "purchase", "", "Daub", "", "", ""}));
+}
+
+// A credited limited-time offer logs what its type credits, in its order;
+// without its record, what the backend granted.
+TEST_F(Facade, ACreditedOfferLogsWhatItsTypeCreditsInItsOrder) {
+  struct Case {
+    const char* bundle;  // the bought copy's "bundle": the offer's record, or a store display bundle
+    std::vector<std::string> sources;
+    bool powerups;
+  };
+  const Case cases[] = {
+      {R"({"offerType":7})", {"purchase_chips", "purchase_coins"}, true},
+      {R"({"offerType":4})", {"purchase_coins", "purchase_chips"}, false},
+      {R"({"offerType":6})", {"purchase_chips"}, true},
+      {R"({"offerType":3})", {}, true},
+      {R"({"offerType":9})", {}, false},
+      {R"({"initialValue":2000})", {"purchase_coins", "purchase_chips"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bundle);
+    start();
+    testsupport::forgetInHouseQueue();
+    const std::size_t before = inHouse().size();
+    auto* pack = new zephrin::ZPCoinPackageVO();
+    pack->InitWithDictionary(static_cast<engine::Dictionary*>(quandor::QNDJSONParser::ParseData(
+        std::string(R"({"id":"springoffer1","category":"limitted","price":1.99,"bundle":)") + c.bundle +
+        "}")));
+    pack->setResultBundle(static_cast<engine::Dictionary*>(
+        quandor::QNDJSONParser::ParseData(R"({"coins":"2000","energy":"5","powerup":"2"})")));
+    fakes().kontagent.clearCalls();
+    gvb::LogCreditedPurchase(pack);
+    std::vector<std::string> sources;
+    const std::vector<Fields> events = inHouse();
+    for (std::size_t i = before; i < events.size(); ++i)
+      if (events[i].size() > 2 && events[i][0] == "economy") sources.push_back(events[i][2]);
+    EXPECT_EQ(sources, c.sources);
+    bool powerups = false;
+    for (const Fields& k : kontagent()) powerups = powerups || (k.size() > 1 && k[0] == "powerups");
+    EXPECT_EQ(powerups, c.powerups);
+  }
 }
 
 // Kept as designed: each level gained sends the level event twice.

@@ -2,10 +2,10 @@
 // The limited-time offer popup laid out from the spring sample's downloaded
 // resource: its "%T" countdown and closing by time, no countdown for an offer
 // without an end, a hidden buy button when its pack is not in the store, and
-// closing on a validated purchase (with the thank-you popup for its own
-// pack). The purchase success popups: their price and balance texts and a
-// hidden buy button without the offered pack. The session state keeping the
-// current event alive.
+// closing on a validated purchase. The purchase success popups: their price
+// and balance texts, a hidden buy button without the offered pack, and the
+// one popup the in-app manager shows for each kind of credited pack. The
+// session state keeping the current event alive.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +21,7 @@
 #include "framework/QNDUserDefaults.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
+#include "game/store/GVBInAppManager.h"
 #include "game/store/GenericLTEMPopup.h"
 #include "game/store/PurchaseSuccessScreens.h"
 #include "game/widgets/Button.h"
@@ -163,7 +164,7 @@ TEST_F(OfferPopups, AnOfferWhosePackIsNotInTheStoreHidesItsBuyButton) {
   popup->release();
 }
 
-TEST_F(OfferPopups, AValidatedPurchaseClosesThePopupWithTheThankYouPopupOnlyForItsOwnPack) {
+TEST_F(OfferPopups, AValidatedPurchaseClosesThePopupAndAFailedOneLeavesItOpen) {
   zephrin::ZPCoinPackageVO* own =
       addPack(R"({"id":"coinpack1","value":2000,"price":1.99,"category":"coins"})");
   zephrin::ZPCoinPackageVO* other =
@@ -173,29 +174,90 @@ TEST_F(OfferPopups, AValidatedPurchaseClosesThePopupWithTheThankYouPopupOnlyForI
     const char* outcome;
     zephrin::ZPCoinPackageVO* pack;
     bool closes;
-    bool thanks;
   };
-  const Case cases[] = {{zephrin::InAppNotifications::kPurchaseValidatingFailed, own, false, false},
-                        {zephrin::InAppNotifications::kPurchaseCancelled, own, false, false},
-                        {zephrin::InAppNotifications::kPurchaseValidatingCompleted, other, true, false},
-                        {zephrin::InAppNotifications::kPurchaseValidatingCompleted, own, true, true}};
+  const Case cases[] = {{zephrin::InAppNotifications::kPurchaseValidatingFailed, own, false},
+                        {zephrin::InAppNotifications::kPurchaseCancelled, own, false},
+                        {zephrin::InAppNotifications::kPurchaseValidatingCompleted, other, true},
+                        {zephrin::InAppNotifications::kPurchaseValidatingCompleted, own, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.outcome) + " " + c.pack->getId());
     GenericLTEMPopup* popup = open(event(R"("packName":"coinpack1","availabilityType":0)"));
     centre->postNotification(c.outcome, c.pack);
     frames(3);
     EXPECT_EQ(popup->IsExitRequested(), c.closes);
-    auto* thanks = dynamic_cast<GenericAfterPurchasePopup*>(top());
-    EXPECT_EQ(thanks != nullptr, c.thanks);
-    if (thanks) {
-      EXPECT_EQ(thanks->GetLayoutName(), "SpringOfferThanks");
-      ASSERT_TRUE(tap(thanks, "ContinueBtn"));
-      frame();
-      EXPECT_TRUE(thanks->IsExitRequested());
-    }
+    EXPECT_EQ(dynamic_cast<GenericAfterPurchasePopup*>(top()), nullptr)
+        << "the thank-you popup is the in-app manager's, for a credited purchase";
     settle();
     popup->release();
   }
+}
+
+// The one popup the in-app manager shows after crediting a validated pack.
+TEST_F(OfferPopups, ACreditedPurchaseShowsExactlyOneSuccessPopupOfItsKind) {
+  addPack(R"({"id":"coinpack2","value":6000,"price":4.99,"category":"coins","bonusOfferId":"coinpack4"})");
+  addPack(R"({"id":"coinpack4","value":1500,"price":0.99,"category":"coins","isOffer":true})");
+  addPack(R"({"id":"chippack01","value":20,"price":1.99,"category":"chips","bonusOfferId":"chippack02"})");
+  addPack(R"({"id":"chippack02","value":60,"price":4.99,"category":"chips"})");
+  auto* record = new gvb::GVBUserData();
+  zephrin::ZPUserDataManager::GetInstance()->setZPUserObject(record);
+  gvb::GVBInAppManager* inApp = gvb::GVBInAppManager::GetInstance();
+  auto* centre = quandor::QNDNotificationCenter::sharedNotificationCenter();
+  const std::string offerRecord =
+      R"("bundle":{"offerType":1,"packName":"springoffer1","successPopup":"SpringOfferThanks"})";
+  enum Shown { kNothing, kCoin, kEnergy, kBonus, kThanks };
+  struct Case {
+    std::string pack;  // the validated pack's record
+    Shown shown;
+    const char* offered;     // the success popup's offered pack
+    bool boughtHere = true;  // the current pack, not one delivered from an earlier run
+  };
+  const Case cases[] = {
+      {R"("id":"coinpack2","category":"coins","bonusOfferId":"coinpack4")", kCoin, "coinpack4"},
+      {R"("id":"coinpack4","category":"coins","isOffer":true)", kBonus, ""},
+      {R"("id":"chippack01","category":"chips","bonusOfferId":"chippack02")", kEnergy, "chippack02"},
+      {R"("id":"chippack02","category":"chips","bonusOfferId":"nosuchpack")", kEnergy, ""},
+      {R"("id":"springoffer1","category":"limitted",)" + offerRecord, kThanks, ""},
+      {R"("id":"coinpack1","category":"coins",)" + offerRecord, kThanks, ""},
+      {R"("id":"springoffer1","category":"limitted")", kNothing, ""},  // its offer is gone
+      {R"("id":"powerpack01","category":"power")", kNothing, ""},
+      {R"("id":"coinpack2","category":"coins","bonusOfferId":"coinpack4")", kNothing, "", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pack);
+    const int before = static_cast<int>(manager()->GetScreenCount());
+    auto* pack = new zephrin::ZPCoinPackageVO();
+    pack->InitWithDictionary(parse("{" + c.pack + R"(,"price":1.99})"));
+    pack->setTransactionIdentifier("t-" + std::to_string(++n));
+    pack->setResultBundle(parse(R"({"coins":"10"})"));
+    pack->setConfirmedBalances(parse(R"({"coins":10,"energy":0})"));
+    inApp->setCurrentInAppVO(c.boughtHere ? pack : nullptr);
+    centre->postNotification(zephrin::InAppNotifications::kPurchaseValidatingCompleted, pack);
+    frames(2);
+    EXPECT_EQ(static_cast<int>(manager()->GetScreenCount()), before + (c.shown == kNothing ? 0 : 1));
+    quandor::QNDGameScreen* shown = c.shown == kNothing ? nullptr : top();
+    auto* energy = dynamic_cast<gvb::PurchaseSuccessEnergyScreen*>(shown);
+    auto* coin = energy ? nullptr : dynamic_cast<gvb::PurchaseSuccessCoinScreen*>(shown);
+    EXPECT_EQ(coin != nullptr, c.shown == kCoin);
+    EXPECT_EQ(energy != nullptr, c.shown == kEnergy);
+    EXPECT_EQ(dynamic_cast<gvb::BonusPurchaseSuccessScreen*>(shown) != nullptr, c.shown == kBonus);
+    auto* thanks = dynamic_cast<GenericAfterPurchasePopup*>(shown);
+    EXPECT_EQ(thanks != nullptr, c.shown == kThanks);
+    if (thanks) {
+      EXPECT_EQ(thanks->GetLayoutName(), "SpringOfferThanks");
+    }
+    if (gvb::PurchaseSuccessCoinScreen* offering = coin ? coin : energy) {
+      zephrin::ZPCoinPackageVO* offered = offering->GetOfferedPack();
+      EXPECT_EQ(offered ? offered->getId() : std::string(), c.offered);
+      ASSERT_NE(offering->GetNamedButton("BuyNow"), nullptr);
+      EXPECT_EQ(offering->GetNamedButton("BuyNow")->IsVisible(), offered != nullptr);
+    }
+    EXPECT_EQ(inApp->getInAppOfferVO(), nullptr);
+    if (shown) shown->ExitScreen();
+    settle();
+  }
+  zephrin::ZPUserDataManager::GetInstance()->setZPUserObject(nullptr);
+  record->release();
 }
 
 TEST_F(OfferPopups, TheSuccessPopupsTexts) {

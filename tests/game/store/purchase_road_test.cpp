@@ -10,9 +10,11 @@
 #include "PurchaseRoad.h"
 #include "framework/Base64.h"
 #include "framework/InAppNatives.h"
+#include "framework/QNDJSONParser.h"
 #include "game/session/GameUtil.h"
 #include "game/session/PowerUpPackVO.h"
 #include "game/store/StoreNotifications.h"
+#include "publisher/events/InAppOfferVO.h"
 
 namespace purchasetest {
 namespace {
@@ -365,6 +367,69 @@ TEST_F(PurchaseRoad, APaidPowerPackCreditsItsPowerUpsAndSpendsNoCoins) {
   EXPECT_TRUE(store_->owned().empty());
   EXPECT_DOUBLE_EQ(coinOffset(), 0);
   packs->removeObjectForKey(gvb::GVBInAppManager::kPaidPowerPack);
+}
+
+// A limited-time offer's pack ("springoffer1", "limitted" in the sheets:
+// 2,000 coins, 5 energy, 2 of power-up 1) bought on behalf of its offer.
+zephrin::InAppOfferVO* springOffer() {
+  auto* offer = new zephrin::InAppOfferVO();  // autoreleased
+  offer->InitWithDictionary(dynamic_cast<engine::Dictionary*>(quandor::QNDJSONParser::ParseData(
+      R"({"packName":"springoffer1","offerType":7,"coins":2000,"energy":5,)"
+      R"("successPopup":"SpringOfferThanks","powerups":{"powerItem1":2}})")));
+  return offer;
+}
+
+TEST_F(PurchaseRoad, AnOfferIsGrantedByTheBackendAndCreditedOnceAsItsTransactionSays) {
+  Outcomes outcomes;
+  const double coins = record()->coins, ledger = ledgerCoins();
+  const int energy = record()->energy, power1 = record()->GetPowerUp1Count();
+  gvb::GVBInAppManager* inApp = gvb::GVBInAppManager::GetInstance();
+  zephrin::InAppOfferVO* offer = springOffer();
+  inApp->BuyProduct(pack("springoffer1"), offer);
+  EXPECT_EQ(inApp->getInAppOfferVO(), offer);
+  ASSERT_NE(inApp->getCurrentInAppVO()->getBundle(), nullptr);
+  EXPECT_EQ(inApp->getCurrentInAppVO()->getBundle(), offer->getParameters()) << "the copy carries the offer";
+  EXPECT_NE(pack("springoffer1")->getBundle(), offer->getParameters()) << "the store's pack is not touched";
+  settle();
+  EXPECT_EQ(outcomes.completed, 1);
+  EXPECT_EQ(inApp->getInAppOfferVO(), nullptr) << "cleared by the outcome";
+  EXPECT_EQ(grants(), 1);
+  EXPECT_DOUBLE_EQ(ledgerCoins(), ledger + 2000);
+  EXPECT_DOUBLE_EQ(record()->coins, coins + 2000);
+  EXPECT_EQ(record()->energy, energy + 5);
+  EXPECT_EQ(record()->GetPowerUp1Count(), power1 + 2);
+  EXPECT_DOUBLE_EQ(coinOffset(), 0) << "the grant is confirmed, not an offset";
+  EXPECT_EQ(store_->consumedCount("com.corvessa.harlowtidebingo.springoffer1"), 1);
+}
+
+TEST_F(PurchaseRoad, AnOfferPurchaseLeftQueuedIsCreditedOnceAfterARestartWithoutItsOffer) {
+  world_->failNext(kValidate);
+  Outcomes outcomes;
+  const double coins = record()->coins;
+  const int energy = record()->energy;
+  gvb::GVBInAppManager::GetInstance()->BuyProduct(pack("springoffer1"), springOffer());
+  settle();
+  ASSERT_EQ(outcomes.failed, 1);
+  EXPECT_EQ(gvb::GVBInAppManager::GetInstance()->getInAppOfferVO(), nullptr);
+  EXPECT_EQ(grants(), 0);
+
+  // A new start: no offer any more; the backend grants by the pack alone.
+  restart();
+  Outcomes later;
+  settle();
+  zephrin::ZPInAppManager::GetInstance()->ValidatePendingTransaction();
+  settle();
+  EXPECT_EQ(later.completed, 1);
+  EXPECT_EQ(grants(), 1);
+  EXPECT_DOUBLE_EQ(record()->coins, coins + 2000);
+  EXPECT_EQ(record()->energy, energy + 5);
+  EXPECT_DOUBLE_EQ(record()->coins, ledgerCoins());
+  EXPECT_DOUBLE_EQ(coinOffset(), 0);
+  EXPECT_TRUE(store_->owned().empty());
+  zephrin::ZPInAppManager::GetInstance()->ValidatePendingTransaction();
+  settle();
+  EXPECT_EQ(later.completed, 1) << "nothing left to validate again";
+  EXPECT_EQ(grants(), 1);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@
 // "isLive" are not read): "coins" packs give "value" coins, "chips" packs
 // "value" energy, "power" packs the power-ups of the power pack sold for real
 // money ("powerPackItem4" of "powerUpPacksCanvas") and no coins are taken for
-// it. The grant goes into the ledger and the purchase row in one
+// it, "limitted" packs (a limited-time offer's) what the pack's "offer" names
+// ("coins", "energy", "powerups" counts by item). The grant goes into the ledger and the purchase row in one
 // transaction; the answer states the new balances. A transaction id seen
 // before is answered as the first time, with "repeated": true and the
 // player's balances as they are now ("balancesNow") beside "data", and grants
@@ -157,6 +158,15 @@ Json::Value grantOnce(World& world, const char* method, const std::string& playe
       grant.energy = value;
       bundle["energy"] = std::to_string(value);
     }
+    // A limited-time offer's pack: what its sheet's "offer" names.
+    const Json::Value& offer = pack["offer"];
+    const bool isOffer = category == "limitted" && offer.isObject();
+    if (isOffer) {
+      grant.coins = static_cast<double>(countOf(offer["coins"]));
+      grant.energy = countOf(offer["energy"]);
+      if (grant.coins != 0) bundle["coins"] = std::to_string(countOf(offer["coins"]));
+      if (grant.energy != 0) bundle["energy"] = std::to_string(grant.energy);
+    }
     Json::Value result;
     Json::Value& data = result["data"];
     if (grant.coins != 0 || grant.energy != 0) w.ledger().add(player, grant, method);
@@ -170,6 +180,18 @@ Json::Value grantOnce(World& world, const char* method, const std::string& playe
       putContainer(w, player, "powerUps", counts);
       data["balances"]["powerUps"] = counts;
       bundle["powerup"] = std::to_string(value);
+    }
+    if (isOffer && offer["powerups"].isObject() && !offer["powerups"].empty()) {
+      const Json::Value& powerups = offer["powerups"];
+      Json::Value counts = recordContainer(w, player, "powerUps", Json::Value(Json::objectValue));
+      Json::Int64 total = 0;
+      for (const std::string& key : powerups.getMemberNames()) {
+        counts[key] = countOf(counts[key]) + countOf(powerups[key]);
+        total += countOf(powerups[key]);
+      }
+      putContainer(w, player, "powerUps", counts);
+      data["balances"]["powerUps"] = counts;
+      bundle["powerup"] = std::to_string(total);
     }
     data["status"] = "success";
     data["amount"] = pack["price"];

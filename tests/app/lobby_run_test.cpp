@@ -98,7 +98,8 @@ const char* const kGuestLogin = "at frame 260 touch 300,500\n";
 const char* const kCollect = "at frame 1100 touch 660,488  # the login bonus view's Collect\n";
 
 const ImageProbe kLighthouseCentred = {"lighthouse tile centred", 450, 320, 121, 47, 23};
-const ImageProbe kHarbourCentred = {"harbour tile centred", 450, 320, 9, 47, 66};
+// The harbour needs level 1, which a new player has: its tile is open.
+const ImageProbe kHarbourCentred = {"harbour tile centred", 450, 320, 19, 95, 132};
 
 TEST(LobbyRun, GuestToTheCarouselSwipesAndARoomsCardSelection) {
   testsupport::LocalWorld world;

@@ -279,23 +279,23 @@ void expectTheWholeRound(const Plan& plan, const Played& r, const std::string& t
   EXPECT_EQ(ledgerXp, xp) << r.ledger.toStyledString();
   EXPECT_EQ(ledgerEnergy, energy) << r.ledger.toStyledString();
   // The level reached pays its coins and energy once, through the game
-  // server (the sample level table's first record: 100 coins, 5 energy),
-  // then the achievement its coins.
-  EXPECT_EQ(r.host.count("LevelUp: 1 levels, 100 coins, 5 energy"), 1) << r.host.output;
+  // server (the sample level table's "Level 2": 150 coins, 6 energy), then
+  // the achievement its coins.
+  EXPECT_EQ(r.host.count("LevelUp: 1 levels, 150 coins, 6 energy"), 1) << r.host.output;
   ASSERT_EQ(entries.size(), results + 4) << r.ledger.toStyledString();
   EXPECT_EQ(entries[results + 1]["source"].asString(), "game:ACOINS");
-  EXPECT_EQ(entries[results + 1]["coins"].asInt64(), 100);
+  EXPECT_EQ(entries[results + 1]["coins"].asInt64(), 150);
   EXPECT_EQ(entries[results + 2]["source"].asString(), "game:AENERGY");
-  EXPECT_EQ(entries[results + 2]["energy"].asInt64(), 5);
+  EXPECT_EQ(entries[results + 2]["energy"].asInt64(), 6);
   EXPECT_EQ(entries[results + 3]["source"].asString(), "game:ACOINS");
   EXPECT_EQ(entries[results + 3]["coins"].asInt64(), kFirstBingoCoins);
   EXPECT_TRUE(r.host.contains("achievementIcons/a_1")) << r.host.output;
-  EXPECT_EQ(r.ledger["coins"].asInt64(), coins + 100 + kFirstBingoCoins);
+  EXPECT_EQ(r.ledger["coins"].asInt64(), coins + 150 + kFirstBingoCoins);
   EXPECT_EQ(r.ledger["xp"].asInt64(), xp);
-  EXPECT_EQ(r.ledger["energy"].asInt64(), energy + 5);
-  EXPECT_EQ(numberOf(r.data["coins"]), coins + 100 + kFirstBingoCoins) << r.data.toStyledString();
+  EXPECT_EQ(r.ledger["energy"].asInt64(), energy + 6);
+  EXPECT_EQ(numberOf(r.data["coins"]), coins + 150 + kFirstBingoCoins) << r.data.toStyledString();
   EXPECT_EQ(numberOf(r.data["xp"]), xp) << r.data.toStyledString();
-  EXPECT_EQ(numberOf(r.data["energy"]), energy + 5) << r.data.toStyledString();
+  EXPECT_EQ(numberOf(r.data["energy"]), energy + 6) << r.data.toStyledString();
 
   // The first number (35) daubed on card 0 and marked on the chart, the
   // latest landed ball at the strip's head; the chart's toggle, both BINGO

@@ -267,11 +267,14 @@ TEST_F(LocalWorldSampleData, TheGameConfigurationSwitchesEverythingOff) {
   }
 }
 
-TEST_F(LocalWorldSampleData, LevelsStartAtZeroWithIdsAtTheirPositions) {
+// A level's id is its number, one above its position: the level-up popup
+// pays the entry at index (level - 1).
+TEST_F(LocalWorldSampleData, LevelsStartAtZeroXpWithTheirNumbersAsIds) {
   const Json::Value& levels = sheet("levels");
   EXPECT_EQ(levels[0]["xpRequired"].asInt(), 0);
   for (Json::ArrayIndex i = 0; i < levels.size(); ++i) {
-    EXPECT_EQ(levels[i]["id"].asUInt(), i);
+    EXPECT_EQ(levels[i]["id"].asUInt(), i + 1);
+    EXPECT_EQ(levels[i]["name"].asString(), "Level " + std::to_string(i + 1));
     if (i > 0) {
       EXPECT_GT(levels[i]["xpRequired"].asInt(), levels[i - 1]["xpRequired"].asInt()) << i;
     }

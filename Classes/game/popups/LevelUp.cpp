@@ -12,6 +12,7 @@
 #include "framework/QNDUtils.h"
 #include "game/analytics/AnalyticManager.h"
 #include "game/lobby/ProfilePicLoader.h"
+#include "game/rewards/RewardCredit.h"
 #include "game/round/QNDGVBGameManager.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
@@ -68,25 +69,12 @@ void LevelUp::pay() {
     const int index = current - 1 - i;
     LevelVO* level = index >= 0 ? levels->GetLevelData(index) : nullptr;
     if (!level) continue;  // below the first level or past the table: nothing to pay
-    record->coins += level->getCoinReward();
     coinsPaid_ += level->getCoinReward();
-    record->energy += level->getEnergyReward();
     energyPaid_ += level->getEnergyReward();
   }
   session->setSkipedLevelCount(0);
   engine::log("LevelUp: %d levels, %d coins, %d energy", paid, coinsPaid_, energyPaid_);
-  QNDGVBGameManager* server = QNDGVBGameManager::GetInstance();
-  const bool told = server->GetConnectionStatus();
-  server->DoAddCoins(coinsPaid_);
-  server->DoAddEnergy(energyPaid_);
-  if (record && told && (coinsPaid_ || energyPaid_)) {
-    // The game server adds these to the shared balance: they are confirmed.
-    auto* added = engine::Dictionary::create();
-    added->setObject(quandor::QNDString::createWithInt(coinsPaid_), "coins");
-    added->setObject(quandor::QNDString::createWithInt(energyPaid_), "energy");
-    added->setObject(quandor::QNDString::createWithInt(0), "xp");
-    record->UpdateOffsetUserDataDictionary(added);
-  }
+  CreditCoinsAndEnergy(record, coinsPaid_, energyPaid_);
   if (record) record->SaveUserDataToServer();
 }
 

@@ -8,6 +8,7 @@
 #include "framework/QNDUtils.h"
 #include "game/analytics/AnalyticManager.h"
 #include "game/lobby/ProfilePicLoader.h"
+#include "game/rewards/RewardCredit.h"
 #include "game/round/QNDGVBGameManager.h"
 #include "game/session/AchievementsVO.h"
 #include "game/session/GVBUserData.h"
@@ -87,11 +88,7 @@ void AchievementRewarded::LoadContent() {
   const int coins = reward_ ? reward_->getCoins() : 0;
   const int energy = reward_ ? reward_->getEnergy() : 0;
   if (GVBUserData* record = GVBUserData::GetInstance()) {
-    record->coins += coins;
-    record->energy += energy;
-    QNDGVBGameManager* server = QNDGVBGameManager::GetInstance();
-    server->DoAddCoins(coins);
-    server->DoAddEnergy(energy);
+    CreditCoinsAndEnergy(record, coins, energy);
     if (achievement_ && record->achievements)
       record->achievements->setObject(quandor::QNDString::createWithString("1"), achievement_->getId());
     // The reward is paid now; the mark must outlive a record save that never

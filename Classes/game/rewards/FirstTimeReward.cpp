@@ -5,6 +5,7 @@
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDUtils.h"
 #include "game/analytics/AnalyticManager.h"
+#include "game/rewards/RewardCredit.h"
 #include "game/round/QNDGVBGameManager.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
@@ -118,8 +119,7 @@ void FirstTimeRewardOutOfEnergy::credit() {
   GVBUserData* record = GVBUserData::GetInstance();
   const int energy = getReward()->getEnergy();
   record->requestedFriendsForEnergy = true;
-  QNDGVBGameManager::GetInstance()->DoAddEnergy(energy);
-  record->energy += energy;
+  CreditCoinsAndEnergy(record, 0, energy);
   record->SaveUserDataToServer();
   postPlayerData();
   AnalyticManager::LogEnergySource("outofenergy_reward", energy, 2, "");
@@ -136,8 +136,7 @@ void FirstTimeRewardOutOfCoin::credit() {
   const int coins = getReward()->getCoins();
   record->requestedCoinsFromFriends = true;
   AnalyticManager::LogCoinSource("outofcoins_reward", coins, 2, "");
-  record->coins += coins;
-  QNDGVBGameManager::GetInstance()->DoAddCoins(coins);
+  CreditCoinsAndEnergy(record, coins, 0);
   record->SaveUserDataToServer();
   postPlayerData();
 }

@@ -591,8 +591,9 @@ TEST_F(GameDataTest, LocalWorldSampleDataBecomeValueObjectsWithTheirCountsAndTyp
 
   // The sample data's own rules that later screens rely on.
   engine::Array* levels = manager->GetVOArray<gvb::LevelVO>("levels");
+  // A level's id is its number: the entry at index i is level i + 1.
   for (std::size_t i = 0; i < levels->count(); ++i)
-    EXPECT_EQ(static_cast<gvb::LevelVO*>(levels->objectAtIndex(i))->getId(), static_cast<int>(i));
+    EXPECT_EQ(static_cast<gvb::LevelVO*>(levels->objectAtIndex(i))->getId(), static_cast<int>(i) + 1);
   EXPECT_EQ(static_cast<gvb::LevelVO*>(levels->objectAtIndex(0))->getXpRequired(), 0);
   std::vector<std::string> rewardIds;
   engine::Array* rewards = manager->GetVOArray<gvb::RewardVO>("rewards");

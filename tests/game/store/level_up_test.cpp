@@ -120,6 +120,39 @@ TEST_F(LevelUpPopup, TheGameServersCreditIsTheOnlyOne) {
   for (int i = 0; i < 20; ++i) bingotest::frames(*game());
 }
 
+TEST_F(LevelUpPopup, TheSampleLevelTablePaysAndShowsTheLevelJustReached) {
+  auto* data = engine::Dictionary::create();
+  data->setObject(storetest::sheet("levels"), "levels");
+  zephrin::ZPGameDataManager::GetInstance()->setGameData(data);
+  record_->GetLevelmanager()->InitializeLevelManager();
+  // "Level 2" needs 100 xp and pays 150 coins and 6 energy; "Level 3" 250 xp,
+  // 200 coins and 7 energy.
+  const struct {
+    int xp, skipped, coins, energy;
+    const char* level;
+  } cases[] = {{100, 1, 150, 6, "2"}, {250, 2, 350, 13, "3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    record_->GetLevelmanager()->UpdateXp(c.xp);
+    session()->setSkipedLevelCount(c.skipped);
+    session()->setQueueLevelUpPopup(true);
+    const double coins = record_->coins;
+    auto* popup = new gvb::LevelUp();
+    popup->retain();
+    show(popup);
+    EXPECT_EQ(popup->GetCoinsPaid(), c.coins);
+    EXPECT_EQ(popup->GetEnergyPaid(), c.energy);
+    EXPECT_EQ(record_->coins, coins + c.coins);
+    EXPECT_EQ(text(popup->GetLevelNumberLabel()), c.level);
+    EXPECT_EQ(text(popup->GetLevelTextLabel()), c.level);
+    popup->OnCloseClick();
+    frame();
+    frame();
+    popup->release();
+    reset();
+  }
+}
+
 TEST_F(LevelUpPopup, NotLoggedInTheShareSwitchAndItsTitleAreHiddenAndCollectOnlyCloses) {
   session()->setFacebookLoggingIn(false);
   reach(2, 1);

@@ -8,16 +8,22 @@
 // tap on the claim button's spot pays nothing, and the ledger holds the
 // reward once. In the customise tab the guest buys the "OceanBlue" dauber,
 // picks the green box and the dauber (stored in the record with its colour),
-// and drags the dauber grid up.
+// and drags the dauber grid up. A second start with the same documents plays
+// a round with the chosen dauber: its daub mark on a tapped called number's
+// cell is the dauber in the chosen colour.
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostRunner.h"
 #include "LocalWorld.h"
 #include "TestSupport.h"
+#include "engine/Image.h"
 
 namespace {
 
@@ -119,6 +125,145 @@ TEST(InventoryRun, EachTabAPurchaseThatCompletesASetItsOneClaimAndABoughtDauber)
   expectImageProbes(shot("dauber_chosen"), {{"the dauber, green", 320, 260, 12, 218, 60},
                                             {"last row below the clip", 200, 440, 17, 4, 8}});
   expectImageProbes(shot("dragged"), {{"last row dragged into view", 200, 440, 16, 205, 58}});
+}
+
+// The first start: guest login, the login bonus collected, the overview's
+// customise tab, OceanBlue bought, the green box and OceanBlue chosen.
+const char* const kChooseTheDauber =
+    "at frame 260 touch 300,500   # guest login\n"
+    "at frame 1100 touch 660,488  # the login bonus view's Collect\n"
+    "at frame 1200 touch 168,40   # the top HUD's stats button: the overview\n"
+    "at frame 1280 touch 680,48   # the customise tab\n"
+    "at frame 1350 touch 320,270  # OceanBlue, locked: its popup\n"
+    "at frame 1390 touch 480,480  # Buy\n"
+    "at frame 1560 touch 840,300  # the green box\n"
+    "at frame 1580 touch 320,270  # OceanBlue, owned now: use it\n";
+
+// The window pixel (x, y) of a cell of the round screen's cards (cells 33.5
+// x 35.5 design points apart from (148, 243), the second card 175 points
+// right) and its "x,y" for the script.
+std::pair<int, int> cellPixel(int card, int cell) {
+  return {static_cast<int>(2 * (148 + 175 * card + 33.5 * (cell % 5))),
+          static_cast<int>(640 - 2 * (243 - 35.5 * (cell / 5)))};
+}
+std::string cellAt(int card, int cell) {
+  const auto [x, y] = cellPixel(card, cell);
+  return std::to_string(x) + "," + std::to_string(y);
+}
+
+// Calls the next number in the player's room once the host reports writing
+// the screenshot of frame `at`, however slowly the host runs, and keeps the
+// game server's state after the call (the room goes when the host ends).
+struct CallAtFrame {
+  testsupport::LocalWorld* world;
+  long long at;
+  int called = 0;
+  std::string failures;
+  Json::Value state;
+  bool operator()(const std::string& line) {
+    const std::size_t f = line.find("desktop: frame ");
+    if (f == std::string::npos || line.find(" written to ") == std::string::npos) return true;
+    if (std::atoll(line.c_str() + f + 15) != at) return true;
+    try {
+      const Json::Value before = world->control("GET", "/control/game/state");
+      Json::Value body;
+      for (const Json::Value& room : before["rooms"])
+        for (const Json::Value& p : room["players"])
+          if (!p["bot"].asBool()) body["room"] = room["name"].asString();
+      world->control("POST", "/control/game/call", body);
+      ++called;
+      state = world->control("GET", "/control/game/state");
+    } catch (const std::exception& e) {
+      failures += e.what();
+    }
+    return true;
+  }
+};
+
+TEST(InventoryRun, TheChosenDauberAndColourDaubTheNextRoundsCards) {
+  // The second start: the first room (its bundle downloads on the first
+  // tap: the first start entered no room), two cards, the round; the test
+  // calls the first number at kCall and its cell on card 0 is tapped.
+  constexpr long long kCall = 2000, kTap = kCall + 90, kShot = kTap + 40;
+  testsupport::LocalWorld world;
+  testsupport::TempDir docs;
+  {
+    testsupport::HostRunOptions o;
+    o.program = QND_DESKTOP_HOST;
+    o.documents = docs.file("docs");
+    o.script = kChooseTheDauber;
+    o.args = world.hostArgs(1700, {"1590:" + shot("round_dauber_chosen")});
+    const testsupport::HostRunResult run = testsupport::runHost(o);
+    ASSERT_EQ(run.status, 0) << run.output;
+  }
+  const std::string player = thePlayer(world);
+  ASSERT_FALSE(player.empty()) << world.control("GET", "/control/ledger").toStyledString();
+  ASSERT_EQ(stored(world.records(player)["data"], "currentDaubSymbol")["d_2"].asString(), "454463")
+      << "OceanBlue, green, in the record";
+  expectImageProbes(shot("round_dauber_chosen"), {{"the dauber, green", 320, 260, 12, 218, 60}});
+
+  Json::Value timing;
+  timing["dealDelayMs"] = 500;
+  timing["countdownSeconds"] = 3;
+  timing["tickMs"] = 1000;
+  timing["startDelayMs"] = 600000;
+  timing["callIntervalMs"] = 600000;
+  timing["bots"] = 3;
+  world.control("POST", "/control/game/timing", timing);
+  Json::Value seed;
+  seed["seed"] = 25227;
+  world.control("POST", "/control/game/seed", seed);
+  // The seed's first number (35) is on card 0 at cell 2 (the top row's
+  // middle), as the run's game state confirms.
+  constexpr int daubed = 2;
+
+  testsupport::HostRunOptions o;
+  o.program = QND_DESKTOP_HOST;
+  o.documents = docs.file("docs");
+  o.script =
+      "at frame 260 touch 300,500\n"
+      "at frame 1160 touch 480,340  # the centred room: its bundle downloads\n"
+      "at frame 1260 touch 480,340  # and it is entered\n"
+      "at frame 1460 touch 380,340  # two cards\n"
+      "at frame " +
+      std::to_string(kTap) + " touch " + cellAt(0, daubed) + "\n";
+  o.args = world.hostArgs(kShot + 10, {std::to_string(kCall) + ":" + shot("round_call"),
+                                       std::to_string(kShot) + ":" + shot("round_daubed")});
+  CallAtFrame calls{&world, kCall};
+  o.onLine = std::ref(calls);
+  const testsupport::HostRunResult run = testsupport::runHost(o);
+  testsupport::writeFile(testOutputDir() + "/inventory_round_host.log", run.output);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(calls.failures, "");
+  EXPECT_EQ(calls.called, 1);
+  EXPECT_TRUE(run.contains("CARDSELECTRESPONSE result OK")) << run.output;
+  EXPECT_EQ(run.count("Box: daubed ") - run.count(" silently"), 1) << run.output;
+  const Json::Value& state = calls.state;
+  Json::Value room, cards;
+  for (const Json::Value& r : state["rooms"])
+    for (const Json::Value& p : r["players"])
+      if (p["id"].asString() == player) {
+        room = r;
+        cards = p["cards"];
+      }
+  ASSERT_EQ(room["called"].size(), 1u) << state.toStyledString();
+  ASSERT_EQ(cards.size(), 2u) << state.toStyledString();
+  EXPECT_EQ(cards[0][daubed].asInt(), room["called"][0].asInt()) << state.toStyledString();
+
+  // A point of the tapped cell inside the mark and clear of the number: the
+  // chosen dauber in green after the tap, and not green before it (the cell
+  // is white, or gold or a chest where the host's random special cells fall).
+  const auto [cx, cy] = cellPixel(0, daubed);
+  const int x = cx - 22, y = cy + 22;
+  expectImageProbes(shot("round_daubed"), {{"the daub mark, OceanBlue in green", x, y, 12, 218, 60}}, 960,
+                    640);
+  engine::Image before;
+  std::string error;
+  ASSERT_TRUE(engine::loadPNG(shot("round_call"), before, &error)) << error;
+  const std::size_t at = (static_cast<std::size_t>(y) * before.width + x) * 4;
+  const int r = before.rgba[at], g = before.rgba[at + 1], b = before.rgba[at + 2];
+  EXPECT_FALSE(std::abs(r - 12) <= 40 && std::abs(g - 218) <= 40 && std::abs(b - 60) <= 40)
+      << "the cell is green before its tap: " << r << ", " << g << ", " << b;
 }
 
 }  // namespace

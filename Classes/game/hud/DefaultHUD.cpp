@@ -279,7 +279,8 @@ void DefaultHUD::HudUpdate(engine::Object*) {
     const std::string icon = session->IconPath();
     if (quandor::QNDFileSaverAdapter::FileExistAtPath(icon)) {
       picture_->SetImage(icon);
-      pictureLoaded_ = true;
+      pictureLoaded_ = picture_->GetPicture() != nullptr;
+      engine::log("DefaultHUD: profile picture %s %s", icon.c_str(), pictureLoaded_ ? "shown" : "not loaded");
     }
   }
 }

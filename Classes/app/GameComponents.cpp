@@ -9,12 +9,14 @@
 #include "game/powerups/InRoundHuds.h"
 #include "game/roundscreen/RoundScreenSeams.h"
 #include "game/session/GVBUserData.h"
+#include "game/session/GameUtil.h"
 #include "game/startup/SplashScreen.h"
 #include "game/startup/ZPLoadingScreen.h"
 #include "game/store/GVBInAppManager.h"
 #include "publisher/errors/ZPInhouseErrorTracker.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
 #include "publisher/inapp/ZPInAppManager.h"
+#include "publisher/social/ZPFacebookAdapter.h"
 #include "publisher/startup/ZPLoadingStub.h"
 #include "publisher/userdata/ZPUserDataManager.h"
 
@@ -84,6 +86,29 @@ void InstallGameComponents(const std::string& trackerAddress) {
     return InRoundHuds::MakeHud(owner, powerUpRoom);
   };
   InRoundHuds::Seams().openChat = ChatButton::OpenChat;
+  // The social network's facts, read from its bridge: the profile sent when a
+  // guest's record is joined to the social player, and the facts the game's
+  // screens and feed texts use.
+  ZPUserDataManager::GetInstance()->setSocialProfileProvider([] {
+    zephrin::ZPFacebookAdapter* social = zephrin::ZPFacebookAdapter::GetInstance();
+    zephrin::ZPSocialProfile profile;
+    profile.fbId = social->GetUserID();
+    profile.firstName = social->GetFirstName();
+    profile.lastName = social->GetLastName();
+    profile.userName = social->GetUserName();
+    profile.gender = social->GetGender();
+    profile.email = social->GetEmail();
+    return profile;
+  });
+  GameUtil::links().socialFacts = [] {
+    GameUtil::SocialFacts facts;
+    if (!GameUtil::GetInstance()->getFacebookLoggingIn()) return facts;
+    zephrin::ZPFacebookAdapter* social = zephrin::ZPFacebookAdapter::GetInstance();
+    facts.userId = social->GetUserID();
+    facts.firstName = social->GetFirstName();
+    facts.gender = social->GetGender();
+    return facts;
+  };
   // The forced-update notice of the game configuration.
   zephrin::ZPGameDataManager::SetForcedUpdatePresenter([] {
     if (quandor::QNDScreenManager* manager = quandor::EngineUtils::GetInstance()->screenManager)

@@ -71,10 +71,11 @@ bool gameServerFromEnvironment(const char* argv0, host::HostOptions& options) {
   return true;
 }
 
-// The game's components, with the asset server, the error tracker and the
+// The game's components, with the asset server, the social pictures, the error tracker and the
 // in-house analytics tracker at the backend's address when there is one.
 void installGame(const std::string& backend) {
   if (!backend.empty()) gvb::GameUtil::SetAssetServerBase(backend + "/assets");
+  if (!backend.empty()) gvb::GameUtil::SetSocialPictureBase(backend + "/social");
   if (!backend.empty()) gvb::AnalyticManager::SetTrackerURL(backend + "/wvd-tracker.php");
   gvb::InstallGameComponents(backend.empty() ? std::string() : backend + "/error_tracker.php");
 }

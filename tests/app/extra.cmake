@@ -100,3 +100,9 @@ if(TARGET app_store_run_test)
   target_compile_definitions(app_store_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
   add_dependencies(app_store_run_test harlowtide-desktop qnd_app_package localworld)
 endif()
+
+# The social network's road runs the host against the local world.
+if(TARGET app_social_run_test)
+  target_compile_definitions(app_social_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
+  add_dependencies(app_social_run_test harlowtide-desktop qnd_app_package localworld)
+endif()

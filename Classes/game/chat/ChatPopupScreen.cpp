@@ -15,6 +15,7 @@
 #include "game/session/GameUtil.h"
 #include "game/startup/StartupLights.h"
 #include "game/widgets/Button.h"
+#include "publisher/social/ZPFacebookAdapter.h"
 #include "publisher/userdata/ZPUserDataManager.h"
 
 namespace gvb {
@@ -28,10 +29,8 @@ quandor::EngineUtils* engineState() { return quandor::EngineUtils::GetInstance()
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 // The social network's first name of the player (the record's), "" without one.
-std::string firstName() {
-  auto* record = dynamic_cast<GVBUserData*>(zephrin::ZPUserDataManager::GetInstance()->getZPUserObject());
-  return record ? record->firstName : "";
-}
+// The social network's first name of the player.
+std::string firstName() { return zephrin::ZPFacebookAdapter::GetInstance()->GetFirstName(); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "engine/String.h"
 #include "framework/EngineUtils.h"
 #include "framework/QNDBMFontLabel.h"
+#include "framework/QNDFileSaverAdapter.h"
 #include "framework/QNDLoadingScreen.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDScreenManager.h"
@@ -18,6 +19,7 @@
 #include "game/hud/InGameHUD.h"
 #include "game/hud/QuitPopup.h"
 #include "game/inventory/InventoryOverviewScreen.h"
+#include "game/lobby/ProfilePicLoader.h"
 #include "game/lobby/RoomSelectionScreen.h"
 #include "game/lobby/VacationLobby.h"
 #include "game/popups/GVBNewsUpdatePopup.h"
@@ -30,6 +32,7 @@
 #include "game/store/StoreEntrances.h"
 #include "game/widgets/SettingsButton.h"
 #include "publisher/analytics/ZephrinAnalyticsManager.h"
+#include "publisher/social/ZPFacebookAdapter.h"
 #include "publisher/userdata/ZPUserDataManager.h"
 
 namespace gvb {
@@ -86,6 +89,7 @@ DefaultHUD::~DefaultHUD() {
     engine::safeRelease(l);
   for (quandor::QNDBasicObject* o : {pictureFrame_, coinAnim_, energyAnim_, powerUpAnim_})
     engine::safeRelease(o);
+  engine::safeRelease(picture_);
   settings_->release();
 }
 
@@ -139,7 +143,7 @@ quandor::QNDBMFontLabel* DefaultHUD::makeLabel(const std::string& font, int x, i
 //   "Text": "CoinAmount", "ChipAmount", "EnergyTextBox", "StarplayerLevelTextbox"
 //   "Anim": "CoinCreditAnim", "ChipCreditAnim", "PowerUpCreditAnim", held on frame 0
 quandor::QNDBasicObject* DefaultHUD::CreateCustomObject(const std::string& frameName, const std::string& type,
-                                                        int x, int y, int, int) {
+                                                        int x, int y, int width, int height) {
   const std::string name = quandor::QNDString::getLastPathComponent(frameName);
   auto keep = [](auto*& slot, auto* made) {
     engine::safeRelease(slot);
@@ -182,6 +186,10 @@ quandor::QNDBasicObject* DefaultHUD::CreateCustomObject(const std::string& frame
     frame->SetCenter(static_cast<float>(x), static_cast<float>(y));
     frame->SetObjectName(frameName);
     keep(pictureFrame_, frame);
+    auto* picture = new ProfilePicLoader(static_cast<float>(width), static_cast<float>(height), true);
+    picture->SetCenter(static_cast<float>(x), static_cast<float>(y));
+    keep(picture_, picture);
+    pictureLoaded_ = false;
   } else if (type == "Text") {
     if (name == "CoinAmount")
       keep(coinLabel_, makeLabel(kCounterFont, x, y, 0.4f));
@@ -266,8 +274,15 @@ void DefaultHUD::HudUpdate(engine::Object*) {
     record->highestCoins = record->coins;
     record->SaveUserDataToServer();
   }
-  // The profile picture of a social-network player is drawn by the picture
-  // loader, which this build does not have; its frame is drawn all the same.
+  GameUtil* session = GameUtil::GetInstance();
+  if (picture_ && session->getFacebookLoggingIn()) {
+    const std::string icon = session->IconPath();
+    if (quandor::QNDFileSaverAdapter::FileExistAtPath(icon)) {
+      picture_->SetImage(icon);
+      pictureLoaded_ = picture_->GetPicture() != nullptr;
+      engine::log("DefaultHUD: profile picture %s %s", icon.c_str(), pictureLoaded_ ? "shown" : "not loaded");
+    }
+  }
 }
 
 void DefaultHUD::stepCounter(Counter& c, quandor::QNDBMFontLabel* label, quandor::QNDBasicObject* anim,
@@ -303,6 +318,7 @@ void DefaultHUD::HUDTextUpdate() {
 void DefaultHUD::HUDDraw() {
   DisplayContainer::Draw();
   HUDTextUpdate();
+  if (picture_ && pictureLoaded_) picture_->Draw();
   if (pictureFrame_) pictureFrame_->Draw();
   for (Button* b : {stats_, coinBuy_, chipBuy_, powerUpBuy_, back_, invite_, support_})
     if (b) b->Draw();
@@ -405,6 +421,7 @@ void DefaultHUD::OnInviteClicked() {
   zephrin::ZephrinAnalyticsManager::GetInstance()->TrackKontagentEvent("virality", "invite", "invite_sent",
                                                                        "invite_sent", "", "1", "");
   UserSegmentation::GetInstance()->UpdateUserSegmentationVirality(1);
+  zephrin::ZPFacebookAdapter::GetInstance()->InviteFriends("Play Harlow Tide Bingo with me!");
 }
 
 void DefaultHUD::OnEnvelopeClicked() {

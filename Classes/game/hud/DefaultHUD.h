@@ -28,6 +28,7 @@ namespace gvb {
 
 class Button;
 class SettingsButton;
+class ProfilePicLoader;
 
 // The screen that shows the top HUD.
 enum CurrentScreen {
@@ -151,6 +152,8 @@ class DefaultHUD : public InteractiveScreen, public BingoHUD {
   quandor::QNDBMFontLabel* powerUpLabel_ = nullptr;
   quandor::QNDBMFontLabel* levelLabel_ = nullptr;
   quandor::QNDBasicObject* pictureFrame_ = nullptr;
+  ProfilePicLoader* picture_ = nullptr;  // the social player's picture, under the frame
+  bool pictureLoaded_ = false;
   quandor::QNDBasicObject* coinAnim_ = nullptr;
   quandor::QNDBasicObject* energyAnim_ = nullptr;
   quandor::QNDBasicObject* powerUpAnim_ = nullptr;

@@ -16,6 +16,7 @@
 #include "game/widgets/SettingsButton.h"
 #include "publisher/gamedata/ZPBasicVO.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
+#include "publisher/social/ZPFacebookAdapter.h"
 
 namespace gvb {
 
@@ -171,9 +172,11 @@ void DailyLoginBonusView::onShareClicked() { share_ = !share_; }
 
 void DailyLoginBonusView::onCollectClicked() {
   if (share_) {
-    if (GameUtil::GetInstance()->getFacebookLoggingIn())
+    if (GameUtil::GetInstance()->getFacebookLoggingIn()) {
       UserSegmentation::GetInstance()->UpdateUserSegmentation("publish_feed");
-    else
+      zephrin::ZPFacebookAdapter::GetInstance()->PublishToFeedInBackground(
+          GameUtil::GetInstance()->GetFacebookFeedDictionary("f_33", ""));
+    } else
       GameUtil::GetInstance()->DoFBLogin();
   }
   close();

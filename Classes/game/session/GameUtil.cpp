@@ -47,6 +47,7 @@
 #include "publisher/events/LTEMEventVO.h"
 #include "publisher/events/LTEventManager.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
+#include "publisher/social/ZPFacebookAdapter.h"
 #include "publisher/startup/LoadingNotifications.h"
 #include "publisher/startup/NetworkNotifications.h"
 #include "publisher/startup/ZPLoadingStub.h"
@@ -439,6 +440,7 @@ void GameUtil::DoFBLogin() {
     centre()->addObserver(this, ENGINE_OBJECT_HANDLER(GameUtil::FBLoginFailed), kLoginFail);
   }
   ++outstandingLogins_;
+  zephrin::ZPFacebookAdapter::GetInstance()->DoSingleSignOn();
 }
 
 void GameUtil::FBLoginFailed(engine::Object*) {
@@ -449,13 +451,22 @@ void GameUtil::FBLoginFailed(engine::Object*) {
   if (outstandingLogins_ > 0) --outstandingLogins_;
 }
 
-void GameUtil::FBLoginCompleted(engine::Object* object) {
-  FBLoginFailed(object);
+void GameUtil::FBLoginCompleted(engine::Object*) {
+  // The first success answers every outstanding login: a login reported
+  // again (a second tap, or the loading's own login after the reload) must
+  // not reload the game a second time.
+  centre()->removeObserver(this, kLoginSuccess);
+  centre()->removeObserver(this, kLoginFail);
+  outstandingLogins_ = 0;
+  engine::log("GameUtil: reload as the social player");
   QNDUserDefaults* settings = QNDUserDefaults::standardUserDefaults();
   settings->setBool(true, kFBLoggedIn);
   settings->synchronize();
   setFacebookLoggingIn(true);
   zephrin::ZPLoadingStub::GetInstance()->InitWithFBUser();
+  QNDGVBGameManager* gameServer = QNDGVBGameManager::GetInstance();
+  gameServer->SetUserId(zephrin::ZPUserDataManager::GetInstance()->GetUserId());
+  gameServer->DoDisconnect();
   zephrin::ZPLoadingStub::GetInstance()->ReloadWith(new RoomSelectionScreen());
 }
 

@@ -17,6 +17,8 @@
 #include "publisher/analytics/ZephrinAnalyticsManager.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
 #include "publisher/inapp/ZPInAppManager.h"
+#include "publisher/social/ZPFacebookAdapter.h"
+#include "publisher/social/ZPFacebookNatives.h"
 #include "publisher/startup/ZPNetworkManager.h"
 #include "publisher/startup/ZPSequenceController.h"
 #include "publisher/userdata/ZPUserDataManager.h"
@@ -51,6 +53,10 @@ void ZPLoadingStub::ResetForTesting() {
   sequencer()->SuspendSequencer(kBasicLoading);
   sequencer()->SuspendSequencer(kFBDataLoading);
   sequencer()->SuspendSequencer(kGameSpecificSequence);
+  for (const char* name :
+       {FacebookNotifications::kLoginSuccess, FacebookNotifications::kLoginFail,
+        FacebookNotifications::kUserData, FacebookNotifications::kFriends, kFBUserDataFailed})
+    centre()->removeObserver(this, name);
   setLaunchingScreen(nullptr);
   backgroundTime_ = 0;
   loadingBarComplete_ = loadingCompleted_ = noNetwork_ = false;
@@ -193,11 +199,108 @@ void ZPLoadingStub::CheckInternet(engine::Object*) {
   waitForNetwork();
 }
 
-void ZPLoadingStub::InitLoading(engine::Object*) {
-  // A stored player id would bring the social-network login here; without a
-  // social-network bridge there is neither a cached token nor a session, so
-  // the step completes for both a new and a returning guest.
+void ZPLoadingStub::InitLoading(engine::Object*) { CheckForUserId(); }
+
+void ZPLoadingStub::CheckForUserId() {
+  // Any stored value counts, an empty id too (a social login made before the
+  // first load stores the id not known yet).
+  static const std::string kNone = "\n";
+  if (quandor::QNDUserDefaults::standardUserDefaults()->getString(kUserIdKey, kNone) == kNone)
+    completeBasicHead();
+  else
+    InitFB();
+}
+
+void ZPLoadingStub::InitFB() {
+  ZPFacebookAdapter* social = ZPFacebookAdapter::GetInstance();
+  if (!social->IsCachedTokenLoaded() && !social->IsLoggedIn()) {
+    completeBasicHead();
+    return;
+  }
+  FBLoadingSequences();
+}
+
+void ZPLoadingStub::FBLoadingSequences() {
+  quandor::ZPSequenceController* steps = sequencer();
+  const engine::ObjectHandler progress = ENGINE_OBJECT_HANDLER(ZPLoadingStub::FBLoadingInProgress);
+  steps->SuspendSequencer(kFBDataLoading);  // a queue left by an earlier run goes
+  steps->AddToSequencer(this, ENGINE_OBJECT_HANDLER(ZPLoadingStub::DoFBLogin), progress, kFBDataLoading);
+  steps->AddToSequencer(this, ENGINE_OBJECT_HANDLER(ZPLoadingStub::PopulateFBUserDetails), progress,
+                        kFBDataLoading);
+  steps->AddToSequencer(this, ENGINE_OBJECT_HANDLER(ZPLoadingStub::PopulateFBFriendsDetails), progress,
+                        kFBDataLoading);
+  steps->AddToSequencer(this, ENGINE_OBJECT_HANDLER(ZPLoadingStub::SyncGuestAndFacebookUser),
+                        ENGINE_OBJECT_HANDLER(ZPLoadingStub::FBLoadingCompleted), kFBDataLoading);
+  steps->PauseSequencer(kBasicLoading);
+  steps->StartZPSequencedProcess(kFBDataLoading);
+  centre()->addObserver(this, ENGINE_OBJECT_HANDLER(ZPLoadingStub::FBLoggedIn),
+                        FacebookNotifications::kLoginSuccess);
+  centre()->addObserver(this, ENGINE_OBJECT_HANDLER(ZPLoadingStub::FBLoggedIn),
+                        FacebookNotifications::kLoginFail);
+}
+
+void ZPLoadingStub::DoFBLogin(engine::Object*) {
+  ZPFacebookAdapter* social = ZPFacebookAdapter::GetInstance();
+  if (social->IsLoggedIn())
+    social->OpenSessionWithAllowLoginUI(true);
+  else
+    social->DoSingleSignOn();
+}
+
+void ZPLoadingStub::FBLoggedIn(engine::Object*) {
+  centre()->removeObserver(this, FacebookNotifications::kLoginSuccess);
+  centre()->removeObserver(this, FacebookNotifications::kLoginFail);
+  ZPFacebookAdapter* social = ZPFacebookAdapter::GetInstance();
+  if (!social->IsCachedTokenLoaded() && !social->IsLoggedIn()) {
+    // No session: loading goes on for a guest.
+    sequencer()->SuspendSequencer(kFBDataLoading);
+    sequencer()->ResumeSequencer(kBasicLoading);
+    completeBasicHead();
+    return;
+  }
+  centre()->addObserver(this, ENGINE_OBJECT_HANDLER(ZPLoadingStub::FBUserDataLoaded),
+                        FacebookNotifications::kUserData);
+  centre()->addObserver(this, ENGINE_OBJECT_HANDLER(ZPLoadingStub::FBFriendsDetailsLoaded),
+                        FacebookNotifications::kFriends);
+  centre()->addObserver(this, ENGINE_OBJECT_HANDLER(ZPLoadingStub::FBFriendsDetailsFailed),
+                        kFBUserDataFailed);
+  sequencer()->ProcessCompleted(kFBDataLoading);
+}
+
+void ZPLoadingStub::PopulateFBUserDetails(engine::Object*) {
+  ZPFacebookAdapter::GetInstance()->PopulateUserDetails();
+}
+
+void ZPLoadingStub::PopulateFBFriendsDetails(engine::Object*) {
+  ZPFacebookAdapter::GetInstance()->PopulateFriendsDetails();
+}
+
+void ZPLoadingStub::FBUserDataLoaded(engine::Object*) {
+  centre()->removeObserver(this, FacebookNotifications::kUserData);
+  ZPUserDataManager::GetInstance()->SetFacebookID(ZPFacebookAdapter::GetInstance()->GetUserID());
+  sequencer()->ProcessCompleted(kFBDataLoading);
+}
+
+void ZPLoadingStub::FBFriendsDetailsLoaded(engine::Object*) {
+  centre()->removeObserver(this, FacebookNotifications::kFriends);
+  centre()->removeObserver(this, kFBUserDataFailed);
+  sequencer()->ProcessCompleted(kFBDataLoading);
+}
+
+void ZPLoadingStub::FBFriendsDetailsFailed(engine::Object*) {
+  centre()->removeObserver(this, FacebookNotifications::kFriends);
+  centre()->removeObserver(this, kFBUserDataFailed);
+  sequencer()->ProcessFailed(kFBDataLoading);
+}
+
+void ZPLoadingStub::SyncGuestAndFacebookUser(engine::Object*) {
+  ZPUserDataManager::GetInstance()->SyncWithFb();
+}
+
+void ZPLoadingStub::FBLoadingCompleted(engine::Object*) {
+  sequencer()->ResumeSequencer(kBasicLoading);
   completeBasicHead();
+  centre()->postNotification(LoadingNotifications::kFBInitCompleted);
 }
 
 void ZPLoadingStub::CreateOrUpdateZPID(engine::Object*) {

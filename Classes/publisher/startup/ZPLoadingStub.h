@@ -139,6 +139,19 @@ class ZPLoadingStub : public engine::Object {
   void LoadInAppProduct(engine::Object*);
   void LoadUserData(engine::Object*);
   void GameSpecificSequence(engine::Object*);
+  // Social-network sub-sequence (runs while the basic queue is paused at its
+  // second step; any end of it resumes the basic queue and completes that
+  // step, so loading goes on as a social player or as a guest).
+  void DoFBLogin(engine::Object*);
+  void PopulateFBUserDetails(engine::Object*);
+  void PopulateFBFriendsDetails(engine::Object*);
+  void SyncGuestAndFacebookUser(engine::Object*);
+  void FBLoadingInProgress(engine::Object*) {}
+  void FBLoadingCompleted(engine::Object*);
+  void FBLoggedIn(engine::Object*);
+  void FBUserDataLoaded(engine::Object*);
+  void FBFriendsDetailsLoaded(engine::Object*);
+  void FBFriendsDetailsFailed(engine::Object*);
   // Completion functions.
   void InitLoadingInProgress(engine::Object*);
   void InitLoadingCompleted(engine::Object*);
@@ -154,7 +167,13 @@ class ZPLoadingStub : public engine::Object {
   void RegisterBasicSteps(engine::Object*);
 
  private:
+  static constexpr const char* kFBUserDataFailed = "FBUserDataFailedNotification";
   static std::function<quandor::QNDGameScreen*()>& loadingScreenMaker();
+  // A stored player id runs InitFB, otherwise the step completes.
+  void CheckForUserId();
+  // A cached token or a session runs the sub-sequence, otherwise completes.
+  void InitFB();
+  void FBLoadingSequences();
   ZPLoadingStub() = default;
   void showLoadingScreen(quandor::QNDGameScreen* launching);
   static void completeBasicHead();

@@ -244,6 +244,17 @@ void ZPUserDataManager::GetUserDataFailed(engine::Object* reply) {
 }
 
 void ZPUserDataManager::SyncWithFb() {
+  // Runs before this run's id step: the publisher id of an earlier run is the
+  // stored one.
+  if (zpId_.empty()) zpId_ = settings()->getString("ZP_ID_KEY");
+  if (zpId_.empty()) {
+    // No publisher id yet (a social login before any load): there is no
+    // guest record to join, and the backend would refuse the call for good;
+    // the id is asked for with the social id next.
+    engine::log("ZPUserDataManager::SyncWithFb: no publisher id yet; nothing to join");
+    completeStep(kFBDataLoading);
+    return;
+  }
   ZPSocialProfile p = profileProvider_ ? profileProvider_() : ZPSocialProfile();
   engine::Dictionary* profile = engine::Dictionary::create();
   const std::pair<const char*, const std::string*> fields[] = {

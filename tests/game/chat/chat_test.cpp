@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "JavaFake.h"
 #include "ScreenHarness.h"
 #include "SessionPeer.h"
 #include "engine/TextInput.h"
@@ -28,6 +29,7 @@
 #include "game/session/GameUtil.h"
 #include "game/widgets/Button.h"
 #include "game/widgets/InteractiveScreen.h"
+#include "publisher/social/ZPFacebookAdapter.h"
 #include "publisher/userdata/ZPUserDataManager.h"
 #include "shell/DesktopFileSaver.h"
 
@@ -239,10 +241,14 @@ TEST_F(Chat, PopupLaysOutAndNamesTheGuestOrTheSocialPlayer) {
   EXPECT_EQ(popup->GetShownName(), "Guest_4711");
   screentest::settle();
 
+  // A social player is named by the social network's first name, not by the
+  // record's.
+  testsupport::JavaFake social(zephrin::ZPFacebookAdapter::kJavaClass);
+  social.returns({"GetFirstName", "()Ljava/lang/String;"}, shell::JavaValue("Bea"));
   GameUtil::GetInstance()->setFacebookLoggingIn(true);
   popup = openPopup();
-  EXPECT_EQ(popup->GetSentName(), "Ann");
-  EXPECT_EQ(popup->GetShownName(), "Ann");
+  EXPECT_EQ(popup->GetSentName(), "Bea");
+  EXPECT_EQ(popup->GetShownName(), "Bea");
 }
 
 // Typing past the field's width moves whole characters out in front; the

@@ -319,6 +319,26 @@ TEST_F(SessionOps, SocialLoginAnswersAreCountedAndObservedOnce) {
   EXPECT_EQ(stub.showings().size(), 2u);
 }
 
+// Two taps before the answer and a login reported again (the loading's own
+// login after the reload reports one more): the game reloads once.
+TEST_F(SessionOps, ALoginReportedTwiceReloadsOnce) {
+  GameUtil* s = GameUtil::GetInstance();
+  sessiontest::LoadingStubWatch stub;
+  s->DoFBLogin();
+  s->DoFBLogin();
+  post("FBSessionLoginSuccess");
+  testsupport::deliver();
+  EXPECT_EQ(s->getOutstandingLogins(), 0);
+  post("FBSessionLoginSuccess");
+  testsupport::deliver();
+  EXPECT_EQ(stub.showings().size(), 1u);
+  // A later login is observed again.
+  s->DoFBLogin();
+  post("FBSessionLoginSuccess");
+  testsupport::deliver();
+  EXPECT_EQ(stub.showings().size(), 2u);
+}
+
 TEST_F(SessionOps, InventoryIconsDownloadIntoTheirFoldersAndBadNamesAreSkipped) {
   testdata::TestAssetServer server;
   server.serve("/assets/achievements/a_1.png", "AAA", "image/png");

@@ -394,6 +394,8 @@ TEST_F(Manager, SocialSyncSendsTheProfileTextsAsTheyAre) {
     p.lastName = "back\\slash";
     return p;
   });
+  // A player of an earlier run: there is a publisher id to join.
+  QNDUserDefaults::standardUserDefaults()->setString("zp-1", "ZP_ID_KEY");
   EXPECT_EQ(runStep(ZPUserDataManager::kFBDataLoading, [] { manager()->SyncWithFb(); }).completions, 1);
   ASSERT_EQ(backend_.calls("Device.syncToFacebook").size(), 1u);
   const Json::Value profile = backend_.calls("Device.syncToFacebook")[0].params[2];
@@ -464,7 +466,14 @@ TEST_F(Manager, FailedCallsFileTheirErrorReports) {
        [] { manager()->SaveOffsetUserData(); },
        {{"Save Offset Data Failed", "Save Offset Data Failed" + savedFor, ""}}},
       {"User.getServerTime", refused, Road::Basic, [] { manager()->GetServerTime(); }, {}},
-      {"Device.syncToFacebook", refused, Road::Social, [] { manager()->SyncWithFb(); }, {}},
+      {"Device.syncToFacebook",
+       refused,
+       Road::Social,
+       [] {
+         QNDUserDefaults::standardUserDefaults()->setString("zp-1", "ZP_ID_KEY");
+         manager()->SyncWithFb();
+       },
+       {}},
       {"User.setRewardPoints", refused, Road::Basic, [] { manager()->AddZephRewardPoints(5); }, {}},
       {"User.updateOffSetData",
        refused,

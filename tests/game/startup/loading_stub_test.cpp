@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "LocalWorld.h"
 #include "LoadingRoadSupport.h"
+#include "LocalWorld.h"
 #include "TestSupport.h"
 #include "TimerTestSupport.h"
 #include "engine/Engine.h"
@@ -37,6 +37,8 @@
 #include "game/startup/RetryToUpdateProcessPopup.h"
 #include "jsonrpc/JsonRpcThread.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
+#include "publisher/social/ZPFacebookAdapter.h"
+#include "publisher/social/ZPFacebookNatives.h"
 #include "publisher/startup/ZPNetworkManager.h"
 #include "publisher/startup/ZPSequenceController.h"
 #include "publisher/userdata/ZPUserDataManager.h"
@@ -305,6 +307,89 @@ TEST_F(LoadingRoad, LoadGameWithoutAModeLogsTheBannerOnceAndTakesTheStageMode) {
     banners += line.find("DEPLOYMENT MODE NOT SET") != std::string::npos;
   EXPECT_EQ(banners, 1u);
   testsupport::deliver();
+}
+
+// A stored player id with a social session runs the social sub-sequence while
+// the basic road waits at its second step: login, profile, friends, then the
+// guest's record joined to the social player ("Device.syncToFacebook"); a
+// login that yields no session drops the sub-sequence and the road goes on as
+// a guest. Either way the road ends with every progress post in order.
+TEST_F(LoadingRoad, AStoredIdWithASocialSessionJoinsTheSocialPlayerOrGoesOnAsAGuest) {
+  struct Case {
+    const char* name;
+    bool loginSucceeds;
+    const char* storedId;  // under "USER_ID_KEY"; null for none
+    int syncs;
+    int initCompleted;
+  };
+  const Case cases[] = {
+      {"a returning player with a session", true, "gvb_old", 1, 1},
+      // No publisher id yet: no guest record to join, no call.
+      {"a social login made before the first load (an empty id)", true, "", 0, 1},
+      {"the login fails and leaves no session", false, "gvb_old", 0, 0},
+      {"no stored id: no social step", true, nullptr, 0, 0},
+  };
+  const char* const cls = zephrin::ZPFacebookAdapter::kJavaClass;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world_->reset();
+    stub()->ResetForTesting();
+    manager()->ResetForTesting();
+    manager()->setPreFix("gvb_");
+    bar_->clear();
+    QNDUserDefaults::discardForTesting();
+    QNDUserDefaults::standardUserDefaults()->setString("dev-1", "deviceId");
+    QNDUserDefaults::standardUserDefaults()->RemoveObjectForKey("ZP_ID_KEY");
+    QNDUserDefaults::standardUserDefaults()->RemoveObjectForKey(ZPLoadingStub::kUserIdKey);
+    manager()->ResetForTesting();
+    manager()->setPreFix("gvb_");
+    if (c.storedId) QNDUserDefaults::standardUserDefaults()->setString(c.storedId, ZPLoadingStub::kUserIdKey);
+    // A player of an earlier run: the publisher id is known, so there is a
+    // record to join.
+    if (c.storedId && *c.storedId) manager()->GetGameIDFromServer();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return idle(); }));
+    bool session = true;  // a cached token from the earlier login
+    int logins = 0;
+    auto boolean = [&](const char* method, std::function<bool()> answer) {
+      shell::JavaRegistry::add(cls, method, "()Z",
+                               [answer](const shell::JavaArgs&) { return shell::JavaValue(answer()); });
+    };
+    boolean("IsCashedTokenLoaded", [&] { return session; });
+    boolean("IsLoggedIn", [&] { return session; });
+    shell::JavaRegistry::add(cls, "OpenSessionWithAllowLoginUI", "(Z)Z", [&](const shell::JavaArgs&) {
+      ++logins;
+      session = c.loginSucceeds;
+      if (c.loginSucceeds)
+        zephrin::FacebookNativeLoginSuccess();
+      else
+        zephrin::FacebookNativeLoginFail();
+      return shell::JavaValue(true);
+    });
+    shell::JavaRegistry::add(cls, "PopulateUserDetails", "()V", [](const shell::JavaArgs&) {
+      zephrin::FacebookNativePost(zephrin::FacebookNotifications::kUserData);
+      return shell::JavaValue();
+    });
+    shell::JavaRegistry::add(cls, "PopulateFriendsDetails", "()V", [](const shell::JavaArgs&) {
+      zephrin::FacebookNativePost(zephrin::FacebookNotifications::kFriends);
+      return shell::JavaValue();
+    });
+    shell::JavaRegistry::add(cls, "GetUserID", "()Ljava/lang/String;",
+                             [](const shell::JavaArgs&) { return shell::JavaValue("100001"); });
+    testsupport::NotificationRecorder initCompleted(zephrin::LoadingNotifications::kFBInitCompleted);
+    const std::size_t callsBefore = worldMethods().size();
+
+    stub()->BasicLoadingSequences();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return roadEnded(); })) << bar_->count() << " posts";
+    EXPECT_EQ(bar_->texts(), oneLoadProgress());
+    const std::vector<std::string> all = worldMethods();
+    const std::vector<std::string> methods(all.begin() + static_cast<long>(callsBefore), all.end());
+    EXPECT_EQ(std::count(methods.begin(), methods.end(), "Device.syncToFacebook"), c.syncs);
+    EXPECT_EQ(logins, c.storedId ? 1 : 0);
+    EXPECT_EQ(static_cast<int>(initCompleted.count()), c.initCompleted);
+    EXPECT_FALSE(ZPSequenceController::GetInstance()->HaveSequence(ZPLoadingStub::kFBDataLoading));
+    testsupport::deliver();
+    shell::JavaRegistry::removeClass(cls);
+  }
 }
 
 }  // namespace

@@ -158,8 +158,11 @@ void installSocialRoutes(httplib::Server& server, World& world) {
       res.status = 404;
       return;
     }
+    // Announced as the square picture the game asks for ("image/jpeg", the
+    // type its download checks for the ".jpeg" file it keeps); the bytes are
+    // PNG, which the desktop engine decodes.
     res.status = 200;
-    res.set_content(bytesOf(p->pictureHex), "image/png");
+    res.set_content(bytesOf(p->pictureHex), "image/jpeg");
   });
   server.Post("/social/invite", [&world](const httplib::Request& req, httplib::Response& res) {
     Json::Value body;

@@ -67,19 +67,18 @@ DesktopOfferWall::DesktopOfferWall(std::string worldUrl) : worldUrl_(std::move(w
   logOnly(gvb::kTapjoyClass, "ShowFullScreenAd");
   JavaRegistry::add(gvb::kTapjoyClass, "LaunchOfferWall", "()V", [this](const JavaArgs&) {
     engine::log("desktop ads: offer wall opened (nothing shown) and closed");
-    post([] { gvb::TapjoyNativeViewClosed(); });
+    worker_.post([] { gvb::TapjoyNativeViewClosed(); });
     return JavaValue();
   });
   JavaRegistry::add(gvb::kTapjoyClass, "GetTapPoints", "()V", [this](const JavaArgs&) {
-    post([this] { reportBalance(); });
+    worker_.post([this] { reportBalance(); });
     return JavaValue();
   });
   JavaRegistry::add(gvb::kTapjoyClass, "SpendTapPoints", "(I)V", [this](const JavaArgs& a) {
     const int points = a.empty() ? 0 : a[0].intValue();
-    post([this, points] { spend(points); });
+    worker_.post([this, points] { spend(points); });
     return JavaValue();
   });
-  worker_ = std::thread([this] { run(); });
 }
 
 DesktopOfferWall::~DesktopOfferWall() {
@@ -88,13 +87,7 @@ DesktopOfferWall::~DesktopOfferWall() {
   for (const char* m : {"ShowFullScreenAd", "LaunchOfferWall", "GetTapPoints"})
     JavaRegistry::remove(gvb::kTapjoyClass, m, "()V");
   JavaRegistry::remove(gvb::kTapjoyClass, "SpendTapPoints", "(I)V");
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-    queue_.clear();
-  }
-  wake_.notify_all();
-  worker_.join();
+  worker_.stop();
 }
 
 void DesktopOfferWall::reportBalance() {
@@ -119,35 +112,6 @@ void DesktopOfferWall::spend(int points) {
   gvb::TapjoyNativeSpentTapPoints(spent);
 }
 
-bool DesktopOfferWall::waitIdle(int timeoutMs) const {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return wake_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                        [this] { return queue_.empty() && !busy_; });
-}
-
-void DesktopOfferWall::post(std::function<void()> fn) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return;
-    queue_.push_back(std::move(fn));
-  }
-  wake_.notify_all();
-}
-
-void DesktopOfferWall::run() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (true) {
-    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-    if (stopping_) return;
-    std::function<void()> fn = std::move(queue_.front());
-    queue_.pop_front();
-    busy_ = true;
-    lock.unlock();
-    fn();
-    lock.lock();
-    busy_ = false;
-    wake_.notify_all();
-  }
-}
+bool DesktopOfferWall::waitIdle(int timeoutMs) const { return worker_.waitIdle(timeoutMs); }
 
 }  // namespace host

@@ -23,6 +23,8 @@
 #include <string>
 #include <thread>
 
+#include "WorkerQueue.h"
+
 namespace host {
 
 class DesktopOfferWall {
@@ -38,18 +40,12 @@ class DesktopOfferWall {
   bool waitIdle(int timeoutMs = 10000) const;
 
  private:
-  void post(std::function<void()> fn);
-  void run();
   void reportBalance();
   void spend(int points);
 
   std::string worldUrl_;
   mutable std::mutex mutex_;
-  mutable std::condition_variable wake_;
-  std::deque<std::function<void()>> queue_;
-  bool busy_ = false;
-  bool stopping_ = false;
-  std::thread worker_;
+  WorkerQueue worker_;  // last
 };
 
 }  // namespace host

@@ -83,7 +83,7 @@ DesktopSocial::DesktopSocial(std::string worldUrl) : worldUrl_(std::move(worldUr
     return loggedIn_;
   });
   JavaRegistry::add(kCls, "OpenSessionWithAllowLoginUI", "(Z)Z", [this](const JavaArgs&) {
-    post([this] { login(); });
+    worker_.post([this] { login(); });
     return JavaValue(true);
   });
   JavaRegistry::add(kCls, "SetPermissions", "([Ljava/lang/String;)V",
@@ -93,7 +93,7 @@ DesktopSocial::DesktopSocial(std::string worldUrl) : worldUrl_(std::move(worldUr
     return JavaValue(p == "email" || p == "public_profile" || p == "user_likes");
   });
   JavaRegistry::add(kCls, "CloseSession", "()V", [this](const JavaArgs&) {
-    post([this] {
+    worker_.post([this] {
       Json::Value out, body(Json::objectValue);
       request(worldUrl_ + "/social/logout", &body, out);
       std::lock_guard<std::mutex> lock(mutex_);
@@ -102,7 +102,7 @@ DesktopSocial::DesktopSocial(std::string worldUrl) : worldUrl_(std::move(worldUr
     return JavaValue();
   });
   JavaRegistry::add(kCls, "PopulateUserDetails", "()V", [this](const JavaArgs&) {
-    post([this] { loadProfile(); });
+    worker_.post([this] { loadProfile(); });
     return JavaValue();
   });
   for (const auto& g : kTextGetters) {
@@ -111,7 +111,7 @@ DesktopSocial::DesktopSocial(std::string worldUrl) : worldUrl_(std::move(worldUr
                       [this, key](const JavaArgs&) { return JavaValue(profileField(key.c_str())); });
   }
   JavaRegistry::add(kCls, "PopulateFriendsDetails", "()V", [this](const JavaArgs&) {
-    post([this] { loadFriends(); });
+    worker_.post([this] { loadFriends(); });
     return JavaValue();
   });
   JavaRegistry::add(kCls, "GetFriendsName", "()[Ljava/lang/String;", [this](const JavaArgs&) {
@@ -128,7 +128,7 @@ DesktopSocial::DesktopSocial(std::string worldUrl) : worldUrl_(std::move(worldUr
   });
   JavaRegistry::add(kCls, "Invite", "(Ljava/lang/String;)V", [this](const JavaArgs& a) {
     const std::string message = a.empty() ? "" : a[0].text();
-    post([this, message] { invite(message); });
+    worker_.post([this, message] { invite(message); });
     return JavaValue();
   });
   JavaRegistry::add(
@@ -136,21 +136,14 @@ DesktopSocial::DesktopSocial(std::string worldUrl) : worldUrl_(std::move(worldUr
       [this](const JavaArgs& a) {
         const std::vector<std::string> keys = a.size() > 0 ? a[0].list() : std::vector<std::string>();
         const std::vector<std::string> values = a.size() > 1 ? a[1].list() : std::vector<std::string>();
-        post([this, keys, values] { publish(keys, values); });
+        worker_.post([this, keys, values] { publish(keys, values); });
         return JavaValue();
       });
-  worker_ = std::thread([this] { run(); });
 }
 
 DesktopSocial::~DesktopSocial() {
   JavaRegistry::removeClass(kCls);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-    queue_.clear();
-  }
-  wake_.notify_all();
-  worker_.join();
+  worker_.stop();
 }
 
 std::string DesktopSocial::profileField(const char* key) const {
@@ -245,35 +238,6 @@ void DesktopSocial::publish(const std::vector<std::string>& keys, const std::vec
   zephrin::FacebookNativePost(FacebookNotifications::kFeedPublished);
 }
 
-bool DesktopSocial::waitIdle(int timeoutMs) const {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return wake_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                        [this] { return queue_.empty() && !busy_; });
-}
-
-void DesktopSocial::post(std::function<void()> fn) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return;
-    queue_.push_back(std::move(fn));
-  }
-  wake_.notify_all();
-}
-
-void DesktopSocial::run() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (true) {
-    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-    if (stopping_) return;
-    std::function<void()> fn = std::move(queue_.front());
-    queue_.pop_front();
-    busy_ = true;
-    lock.unlock();
-    fn();
-    lock.lock();
-    busy_ = false;
-    wake_.notify_all();
-  }
-}
+bool DesktopSocial::waitIdle(int timeoutMs) const { return worker_.waitIdle(timeoutMs); }
 
 }  // namespace host

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "WorkerQueue.h"
+
 namespace host {
 
 class DesktopSocial {
@@ -39,8 +41,6 @@ class DesktopSocial {
   struct Friend {
     std::string id, name;
   };
-  void post(std::function<void()> fn);
-  void run();
   void login();
   void loadProfile();
   void loadFriends();
@@ -50,15 +50,11 @@ class DesktopSocial {
 
   std::string worldUrl_;
   mutable std::mutex mutex_;
-  mutable std::condition_variable wake_;
-  std::deque<std::function<void()>> queue_;
-  bool busy_ = false;
-  bool stopping_ = false;
   bool loggedIn_ = false;
   std::string playerId_;
   std::vector<std::pair<std::string, std::string>> profile_;
   std::vector<Friend> friends_;
-  std::thread worker_;
+  WorkerQueue worker_;  // last
 };
 
 }  // namespace host

@@ -89,7 +89,7 @@ DesktopStore::DesktopStore(Options options) : options_(std::move(options)) {
   };
   JavaRegistry::add(kUtilClass, "IsAmazonApp", "()Z", [](const JavaArgs&) { return JavaValue(false); });
   JavaRegistry::add(kBillingClass, "QueryProductDetails", "([Ljava/lang/String;)V", [this](const JavaArgs&) {
-    post([this] {
+    worker_.post([this] {
       quandor::InAppNativeProductsLoaded();
       std::vector<Owned> again;
       {
@@ -126,13 +126,13 @@ DesktopStore::DesktopStore(Options options) : options_(std::move(options)) {
       if (outcome == Outcome::NeverAnswer) ++unanswered_;
     }
     if (owned) {
-      post([] { quandor::InAppNativeProductPurchaseFailed("Item already owned"); });
+      worker_.post([] { quandor::InAppNativeProductPurchaseFailed("Item already owned"); });
     } else if (outcome == Outcome::Pay) {
-      post([this, id] { pay(id); });
+      worker_.post([this, id] { pay(id); });
     } else if (outcome == Outcome::Cancel) {
-      post([] { quandor::InAppNativeProductPurchaseCancelled("User canceled"); });
+      worker_.post([] { quandor::InAppNativeProductPurchaseCancelled("User canceled"); });
     } else if (outcome == Outcome::Fail) {
-      post([] { quandor::InAppNativeProductPurchaseFailed("Payment declined"); });
+      worker_.post([] { quandor::InAppNativeProductPurchaseFailed("Payment declined"); });
     }
     return JavaValue();
   });
@@ -146,20 +146,14 @@ DesktopStore::DesktopStore(Options options) : options_(std::move(options)) {
         return JavaValue();
       }
     }
-    post([this, id] { consume(id); });
+    worker_.post([this, id] { consume(id); });
     return JavaValue();
   });
-  worker_ = std::thread([this] { run(); });
 }
 
 DesktopStore::~DesktopStore() {
   for (const Method& m : kMethods) shell::JavaRegistry::remove(m.className, m.name, m.signature);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  worker_.join();
+  worker_.stop();
 }
 
 void DesktopStore::script(std::vector<Outcome> outcomes) {
@@ -179,7 +173,7 @@ void DesktopStore::holdConsumptions(bool hold) {
     holdConsumptions_ = hold;
     if (!hold) release.swap(heldConsumptions_);
   }
-  for (const std::string& id : release) post([this, id] { consume(id); });
+  for (const std::string& id : release) worker_.post([this, id] { consume(id); });
 }
 
 bool DesktopStore::payPending() {
@@ -190,7 +184,7 @@ bool DesktopStore::payPending() {
     id = pending_.front();
     pending_.pop_front();
   }
-  post([this, id] { pay(id); });
+  worker_.post([this, id] { pay(id); });
   return true;
 }
 
@@ -218,36 +212,7 @@ int DesktopStore::consumedCount(const std::string& id) const {
   return it == consumed_.end() ? 0 : it->second;
 }
 
-bool DesktopStore::waitIdle(int timeoutMs) const {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return wake_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                        [this] { return queue_.empty() && !busy_; });
-}
-
-void DesktopStore::post(std::function<void()> fn) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return;
-    queue_.push_back(std::move(fn));
-  }
-  wake_.notify_all();
-}
-
-void DesktopStore::run() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (true) {
-    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-    if (stopping_) return;
-    std::function<void()> fn = std::move(queue_.front());
-    queue_.pop_front();
-    busy_ = true;
-    lock.unlock();
-    fn();
-    lock.lock();
-    busy_ = false;
-    wake_.notify_all();
-  }
-}
+bool DesktopStore::waitIdle(int timeoutMs) const { return worker_.waitIdle(timeoutMs); }
 
 void DesktopStore::pay(const std::string& productId) {
   Json::Value purchase;

@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+#include "WorkerQueue.h"
+
 namespace host {
 
 class DesktopStore {
@@ -82,8 +84,6 @@ class DesktopStore {
     std::string productId, purchaseData, signature;
   };
 
-  void post(std::function<void()> fn);
-  void run();
   void pay(const std::string& productId);
   void consume(const std::string& productId);
   void save();  // with mutex_ held
@@ -94,7 +94,6 @@ class DesktopStore {
   bool ok_ = false;
   std::map<std::string, Product> products_;
   mutable std::mutex mutex_;
-  mutable std::condition_variable wake_;
   std::vector<Owned> owned_;
   std::deque<Outcome> script_;
   std::deque<std::string> pending_;
@@ -103,10 +102,7 @@ class DesktopStore {
   int unanswered_ = 0;
   long long nextOrder_ = 1;
   std::map<std::string, int> paid_, consumed_;
-  std::deque<std::function<void()>> queue_;
-  bool busy_ = false;
-  bool stopping_ = false;
-  std::thread worker_;
+  WorkerQueue worker_;  // last
 };
 
 }  // namespace host

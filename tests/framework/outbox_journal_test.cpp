@@ -56,13 +56,19 @@ class OutboxJournal : public ::testing::Test {
     QNDUserDefaults::discardForTesting();
   }
   void TearDown() override {
-    engine::safeRelease(outbox_);
+    close();
     QNDUserDefaults::discardForTesting();
+  }
+
+  // The outbox goes away, as at the end of a run.
+  void close() {
+    engine::safeRelease(outbox_);
+    outbox_ = nullptr;
   }
 
   // A new outbox on the stored items, as a restart makes it.
   QNDOutbox* make(bool journal = true, std::size_t maxBatch = 1) {
-    engine::safeRelease(outbox_);
+    close();
     QNDUserDefaults::discardForTesting();
     QNDOutbox::Options options;
     options.storeKey = kKey;
@@ -127,7 +133,7 @@ TEST_F(OutboxJournal, ARestartReplaysAddsRemovalsAndRefusalsWithTheirIds) {
 TEST_F(OutboxJournal, ATornOrDamagedRecordIsSkippedAndTheOthersStay) {
   QNDOutbox* box = make();
   for (const char* t : {"a", "b", "c"}) box->Add(item(t));
-  engine::safeRelease(outbox_);
+  close();
   const std::string whole = fileText();
   const std::string lastRecord = quandor::QNDOutboxJournal::AddRecord({"x-9", 0, {{"text", "torn"}}});
   struct Case {
@@ -161,7 +167,7 @@ TEST_F(OutboxJournal, ATornOrDamagedRecordIsSkippedAndTheOthersStay) {
     std::vector<std::string> expected = c.expected;
     expected.push_back("after");
     EXPECT_EQ(texts(), expected);
-    engine::safeRelease(outbox_);
+    close();
   }
 }
 
@@ -203,7 +209,7 @@ TEST_F(OutboxJournal, AQueueInTheSettingsStoreMovesOverOnce) {
   box->Start();
   box->FinishCurrent(Verdict::Refused);
   const std::vector<std::string> before = ids();
-  engine::safeRelease(outbox_);
+  close();
 
   box = make(true);
   EXPECT_EQ(texts(), (std::vector<std::string>{"a", "b", "c"}));

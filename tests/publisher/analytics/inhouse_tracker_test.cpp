@@ -285,9 +285,14 @@ TEST_F(InHouseTracker, AQueueInTheSettingsStoreMovesIntoTheJournalOnce) {
 TEST(InHouseTrackerKill, AKillWhileWritingLosesNothingStored) {
   testsupport::TempDir docs;
   for (int round = 0; round < 3; ++round) {
+    // The child says when its first events are stored, so that each kill
+    // lands while it writes, however slow the machine (sanitizer builds).
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      close(ready[0]);
       shell::useJavaRegistry();
       shell::registerDesktopFileSaver(docs.path() + "/", "Kill/1.0");
       quandor::QNDFileSaverAdapter::ForgetDocumentsPath();
@@ -295,10 +300,16 @@ TEST(InHouseTrackerKill, AKillWhileWritingLosesNothingStored) {
       engine::markMainThread();
       auto* t = new ZPInHouseAnalytics();
       t->Initialize("app", "u", "Android", "http://127.0.0.1:9/", "");
-      for (int i = 0;; ++i)
+      for (int i = 0;; ++i) {
         t->TrackInhouseAnalytics("c", "a", "round" + std::to_string(round), "", "", "", "", "", "");
+        if (i == 4 && write(ready[1], "r", 1) != 1) _exit(1);
+      }
     }
-    usleep(150000 + 50000 * round);
+    close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(read(ready[0], &byte, 1), 1) << "the child stored its first events";
+    close(ready[0]);
+    usleep(20000 + 30000 * round);
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);

@@ -35,6 +35,7 @@
 #include "HostRunner.h"
 #include "LocalWorld.h"
 #include "TestSupport.h"
+#include "engine/Image.h"
 #include "gameserver/Bots.h"
 #include "gameserver/Cards.h"
 
@@ -434,9 +435,15 @@ TEST_F(RoundNegativeRun, AFalseClaimIsRefusedShownOnTheCardAndPaysNothing) {
 
   const auto [rx, ry] = layout_.refusal(0);
   const auto [bx, by] = layout_.refusal(1);
-  expectImageProbes(path("refused"),
-                    {{"card 0's refusal", rx, ry, 66, 66, 66}, {"card 1 without one", bx, by, 255, 255, 255}},
-                    960, 640);
+  expectImageProbes(path("refused"), {{"card 0's refusal", rx, ry, 66, 66, 66}}, 960, 640);
+  // Card 1 shows no refusal there: its cell, white or (placed at random) a
+  // golden or treasure cell, but not the refusal's grey.
+  engine::Image shot;
+  std::string error;
+  ASSERT_TRUE(engine::loadPNG(path("refused"), shot, &error)) << error;
+  const uint8_t* px = &shot.rgba[(static_cast<std::size_t>(by) * shot.width + bx) * 4];
+  EXPECT_GT(std::max({std::abs(px[0] - 66), std::abs(px[1] - 66), std::abs(px[2] - 66)}), 40)
+      << "card 1 shows a refusal: " << int(px[0]) << "," << int(px[1]) << "," << int(px[2]);
 }
 
 // Two numbers daubed, then the game server drops the player's socket: the

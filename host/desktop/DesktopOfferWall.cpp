@@ -1,11 +1,11 @@
 #include "DesktopOfferWall.h"
 
-#include <curl/curl.h>
 #include <json/reader.h>
 
 #include <chrono>
 #include <memory>
 
+#include "WorldRequest.h"
 #include "engine/Log.h"
 #include "game/ads/AdAdapters.h"
 #include "game/ads/AdNatives.h"
@@ -19,37 +19,9 @@ using shell::JavaArgs;
 using shell::JavaRegistry;
 using shell::JavaValue;
 
-size_t collect(char* data, size_t size, size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
-}
-
 // One request to the world; the parsed reply of a 200 answer, or false.
-bool request(const std::string& url, const std::string* body, Json::Value& answer) {
-  CURL* curl = curl_easy_init();
-  if (!curl) return false;
-  std::string reply;
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  if (body) {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body->size()));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  }
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
-  const CURLcode rc = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
-  if (rc != CURLE_OK || status != 200) return false;
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  return reader->parse(reply.data(), reply.data() + reply.size(), &answer, &errors) && answer.isObject();
+bool request(const std::string& url, const Json::Value* body, Json::Value& answer) {
+  return requestWorldJson(url, body, answer, 20);
 }
 
 void logOnly(const char* cls, const char* method) {
@@ -101,7 +73,8 @@ void DesktopOfferWall::reportBalance() {
 }
 
 void DesktopOfferWall::spend(int points) {
-  const std::string body = "{\"points\":" + std::to_string(points) + "}";
+  Json::Value body;
+  body["points"] = points;
   Json::Value answer;
   if (!request(worldUrl_ + "/offerwall/spend", &body, answer) || !answer["spent"].isIntegral()) {
     engine::log("desktop ads: the world did not answer the spend of %d points", points);

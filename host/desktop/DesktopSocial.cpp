@@ -1,12 +1,12 @@
 #include "DesktopSocial.h"
 
-#include <curl/curl.h>
 #include <json/reader.h>
 #include <json/writer.h>
 
 #include <chrono>
 #include <memory>
 
+#include "WorldRequest.h"
 #include "engine/Log.h"
 #include "publisher/social/ZPFacebookAdapter.h"
 #include "publisher/social/ZPFacebookNatives.h"
@@ -23,40 +23,9 @@ using zephrin::FacebookNotifications;
 
 const char* const kCls = zephrin::ZPFacebookAdapter::kJavaClass;
 
-size_t collect(char* data, size_t size, size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
-}
-
 // One request to the world; the parsed reply of a 200 answer, or false.
 bool request(const std::string& url, const Json::Value* body, Json::Value& answer) {
-  CURL* curl = curl_easy_init();
-  if (!curl) return false;
-  std::string reply, payload;
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  if (body) {
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    payload = Json::writeString(writer, *body);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(payload.size()));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  }
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
-  const CURLcode rc = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
-  if (rc != CURLE_OK || status != 200) return false;
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  return reader->parse(reply.data(), reply.data() + reply.size(), &answer, &errors) && answer.isObject();
+  return requestWorldJson(url, body, answer, 5);
 }
 
 const char* const kTextGetters[][2] = {{"GetUserID", "id"},           {"GetUserName", "name"},

@@ -199,10 +199,10 @@ class SetClaim : public ::testing::Test {
       auto* c = new CollectibleVO();
       c->InitWithDictionary(static_cast<engine::Dictionary*>(quandor::QNDJSONParser::ParseData(
           std::string(R"({"id":")") + id + R"(","name":")" + id + R"(","world":"Harbour","value":"100"})")));
-      set_->addObject(c);
-      c->release();
+      set_->addObject(c);  // the records autorelease themselves at construction
     }
     reward_ = new RewardVO();
+    reward_->retain();
     reward_->InitWithDictionary(static_cast<engine::Dictionary*>(
         quandor::QNDJSONParser::ParseData(R"({"id":"r_61","name":"Set","coins":"0","energy":"7"})")));
   }

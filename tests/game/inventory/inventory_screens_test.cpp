@@ -291,7 +291,8 @@ TEST_F(InventoryScreens, TheDauberGridShowsOwnedOnesAndAChoiceIsStoredWithItsCol
   quandor::QNDNotificationCenter::sharedNotificationCenter()->postNotification(kInCoinPurchaseCartScreen,
                                                                                nullptr);
   frames(2);
-  EXPECT_TRUE(screen->IsExitRequested() || manager()->GetTopScreen() != screen);
+  // Gone from the top (and maybe freed), or on its way out.
+  EXPECT_TRUE(manager()->GetTopScreen() != screen || screen->IsExitRequested());
   EXPECT_TRUE(GameUtil::GetInstance()->getInventoryCustomizeActive());
   auto* second = show(new InventoryCustomizeScreen());
   second->OnCloseClicked();

@@ -79,11 +79,9 @@ TEST_F(RewardCredit, EachGiftReachesTheLedgerOnceWithAndWithoutTheGameServer) {
     const double recordCoins = record()->coins;
     const int recordEnergy = record()->energy;
 
-    auto* coinGift = new gvb::FirstTimeRewardOutOfCoin();
-    coinGift->retain();
+    auto* coinGift = new gvb::FirstTimeRewardOutOfCoin();  // the test's creation reference
     coinGift->OnCollectButtonClicked();
     auto* energyGift = new gvb::FirstTimeRewardOutOfEnergy();
-    energyGift->retain();
     energyGift->OnCloseClicked();
     coinGift->release();
     energyGift->release();

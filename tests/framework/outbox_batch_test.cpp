@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "OutboxItems.h"
 #include "TestSupport.h"
 #include "TimerTestSupport.h"
 #include "engine/Engine.h"
@@ -23,17 +24,8 @@ namespace {
 using quandor::QNDOutbox;
 using Verdict = QNDOutbox::Verdict;
 
-engine::Dictionary* item(const std::string& text) {
-  engine::Dictionary* d = engine::Dictionary::create();
-  d->setObject(quandor::QNDString::createWithString(text), "text");
-  return d;
-}
-
-std::string textOf(engine::Object* o) {
-  auto* d = dynamic_cast<engine::Dictionary*>(o);
-  auto* s = d ? dynamic_cast<engine::String*>(d->objectForKey("text")) : nullptr;
-  return s ? s->text() : "<none>";
-}
+engine::Dictionary* item(const std::string& text) { return testsupport::outboxItem(text); }
+std::string textOf(engine::Object* o) { return testsupport::outboxItemText(o); }
 
 class OutboxBatch : public ::testing::Test {
  protected:

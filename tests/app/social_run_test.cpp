@@ -12,6 +12,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,90 @@ TEST(SocialRun, TheLoginButtonLoadsTheSocialPlayerWhoInvitesAndPostsAndALaterSta
   const std::vector<std::string> reads = recordReads(world);
   ASSERT_EQ(reads.size(), 2u);
   EXPECT_EQ(reads[1], firstReads[0]) << "the same record";
+}
+
+// The guest's login bonus, then the top bar's invite button, which signs a
+// guest in first: the game reloads once as the social player on the guest's
+// publisher id, so the backend, the game server and a later start all see the
+// guest's record and coins.
+const char* const kGuestLogin = "at frame 260 touch 300,500\n";
+const char* const kGuestCollect = "at frame 1100 touch 660,488\n";
+const char* const kInviteSignsIn = "at frame 1300 touch 770,40\n";
+
+// The balance the game server read for each login of player ("login P
+// (user N): coins C xp X energy E"), as "coins C energy E", in order.
+std::vector<std::string> loginBalances(const std::string& worldLog, const std::string& player) {
+  std::vector<std::string> out;
+  const std::string mark = "login " + player + " (user ";
+  for (std::size_t at = worldLog.find(mark); at != std::string::npos; at = worldLog.find(mark, at + 1)) {
+    const std::size_t coins = worldLog.find("coins ", at), energy = worldLog.find("energy ", at);
+    if (coins == std::string::npos || energy == std::string::npos) continue;
+    out.push_back("coins " + std::to_string(std::atoll(worldLog.c_str() + coins + 6)) + " energy " +
+                  std::to_string(std::atoll(worldLog.c_str() + energy + 7)));
+  }
+  return out;
+}
+
+std::string balanceOf(const Json::Value& ledger) {
+  return "coins " + std::to_string(ledger["coins"].asInt64()) + " energy " +
+         std::to_string(ledger["energy"].asInt64());
+}
+
+TEST(SocialRun, AGuestWhoSignsInFromTheTopBarKeepsTheGuestsRecordAndCoins) {
+  testsupport::LocalWorld world;
+  TempDir docs;
+  const testsupport::HostRunResult first = testsupport::runHost(
+      hostOptions(world, docs.file("docs"), std::string(kGuestLogin) + kGuestCollect + kInviteSignsIn, 2600,
+                  {"1290:" + shot("guest_carousel"), "2550:" + shot("signed_in_carousel")}));
+  ASSERT_EQ(first.status, 0) << first.output;
+  EXPECT_EQ(first.count(kReload), 1) << first.output;
+  EXPECT_EQ(first.count(kRoadEnded), 2) << "the guest's load and the social player's";
+
+  // The guest's id is the account: the sign-in keeps it and joins it.
+  const std::vector<std::string> reads = recordReads(world);
+  ASSERT_EQ(reads.size(), 2u) << world.log();
+  const std::string guest = reads[0];
+  ASSERT_EQ(guest.rfind("ZP_", 0), 0u) << guest;
+  EXPECT_EQ(reads[1], "gvb_100001");
+  int syncs = 0;
+  for (const Json::Value& c : world.calls()) {
+    if (c["method"].asString() != "Device.syncToFacebook") continue;
+    ++syncs;
+    EXPECT_EQ(c["params"][0].asString(), guest);
+    EXPECT_EQ(c["params"][1].asString(), "gvb_100001");
+  }
+  EXPECT_EQ(syncs, 1);
+
+  // The bonus the guest collected (energy, after the opening balance) is
+  // the social player's: the game server logs the social player in with the
+  // guest's balance, and the backend's name for it reaches the same.
+  const Json::Value guestLedger = world.ledger(guest);
+  ASSERT_GE(guestLedger["entries"].size(), 2u) << guestLedger.toStyledString();
+  int bonusEnergy = 0;
+  for (Json::ArrayIndex i = 1; i < guestLedger["entries"].size(); ++i)
+    bonusEnergy += guestLedger["entries"][i]["energy"].asInt();
+  EXPECT_GT(bonusEnergy, 0) << guestLedger.toStyledString();
+  const std::string worldLog = world.log();
+  const std::vector<std::string> guestLogins = loginBalances(worldLog, guest);
+  const std::vector<std::string> socialLogins = loginBalances(worldLog, "100001");
+  ASSERT_EQ(guestLogins.size(), 1u) << worldLog;
+  ASSERT_EQ(socialLogins.size(), 1u) << worldLog;
+  EXPECT_EQ(socialLogins[0], balanceOf(guestLedger)) << worldLog;
+  EXPECT_EQ(balanceOf(world.ledger("gvb_100001")), balanceOf(guestLedger));
+  // Ada's picture in the top bar once signed in.
+  expectImageProbes(shot("signed_in_carousel"), {{"profile picture", 100, 40, 176, 86, 112}}, 960, 640);
+
+  // A later start: straight to loading as the social player, the same record.
+  const testsupport::HostRunResult second =
+      testsupport::runHost(hostOptions(world, docs.file("docs"), "", 1000));
+  ASSERT_EQ(second.status, 0) << second.output;
+  EXPECT_EQ(second.count("filename = PlayerLoginScreen_00"), 0) << "no login screen";
+  const std::vector<std::string> later = recordReads(world);
+  ASSERT_EQ(later.size(), 3u);
+  EXPECT_EQ(later[2], "gvb_100001");
+  const std::vector<std::string> again = loginBalances(world.log(), "100001");
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(again[1], balanceOf(world.ledger(guest)));
 }
 
 }  // namespace

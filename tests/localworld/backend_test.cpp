@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "WorldHarness.h"
+#include "core/World.h"
 
 using lwtest::params;
 using lwtest::toJson;
@@ -39,6 +40,59 @@ TEST(LocalWorldIds, PublisherIdsFollowTheDeviceAndTheSocialAccount) {
   EXPECT_NE(other, guestB);
   // Nothing to know the caller by: a new id each time.
   EXPECT_NE(gameId(w, "", ""), gameId(w, "", ""));
+}
+
+// A social player is named "gvb_<social id>" by the backend's callers and by
+// the bare social id by the game server; both name the account the social id
+// is linked to, so a guest who signs in on the device keeps the guest's record
+// and balance, and an id linked to nothing is an account of its own.
+TEST(LocalWorldIds, EveryNameOfASocialPlayerReachesOneRecordAndOneBalance) {
+  WorldHarness w;
+  const std::string guest = gameId(w, "device-A", "");
+  w.ok("User.setData", params("[\"" + guest + R"(", {"firstName": {"Value": {"S": "Guest"}},
+      "coins": {"Value": {"N": "0"}}, "xp": {"Value": {"N": "0"}}, "energy": {"Value": {"N": "0"}}}])"));
+  w.ok("User.setOffsetData", params("[\"" + guest + R"(", {"coins": {"Value": {"N": "500"}}}])"));
+
+  EXPECT_EQ(gameId(w, "device-A", "1234567"), guest);
+  Json::Value data = w.ok("User.getData", params(R"(["gvb_1234567"])"))["data"];
+  EXPECT_EQ(toJson(data["firstName"]), R"({"S":"Guest"})") << toJson(data);
+  EXPECT_EQ(toJson(data["coins"]), R"({"N":"500.000000"})");
+  w.ok("User.setOffsetData", params(R"(["gvb_1234567", {"coins": {"Value": {"N": "25"}}}])"));
+  for (const std::string& name : {guest, std::string("gvb_1234567"), std::string("1234567")})
+    EXPECT_EQ(w.ledger(name)["coins"].asDouble(), 525.0) << name;
+
+  // Not linked: its own empty record.
+  EXPECT_EQ(toJson(w.ok("User.getData", params(R"(["gvb_999"])"))["data"]), "{}");
+}
+
+// A world kept from before kept a social player's record and balance under
+// the names the callers used; opening it moves them to the account.
+TEST(LocalWorldIds, AWorldFromBeforeMovesASocialPlayersRowsToTheAccount) {
+  testsupport::TempDir dir;
+  const std::string path = dir.file("world.sqlite");
+  std::string account;
+  {
+    localworld::World world(path, QND_LOCALWORLD_FIXTURES);
+    world.transact([&](localworld::World& wd) {
+      localworld::DeviceIds ids;
+      ids.deviceId = "device-A";
+      ids.socialId = "1234567";
+      account = wd.accounts().publisherIdFor(ids);
+      localworld::Statement(wd.db(),
+                            "INSERT INTO records (player_id, key, tag, value, updated_at) "
+                            "VALUES ('gvb_1234567', 'firstName', 'S', '\"Ann\"', 0)")
+          .run();
+      localworld::Statement(wd.db(),
+                            "INSERT INTO ledger (player_id, coins, xp, energy) VALUES ('1234567', 70, 0, 3)")
+          .run();
+    });
+  }
+  localworld::World world(path, QND_LOCALWORLD_FIXTURES);
+  world.withLock([&](localworld::World& wd) {
+    EXPECT_EQ(toJson(wd.records().read(account)), R"({"firstName":{"S":"Ann"}})");
+    EXPECT_EQ(wd.ledger().balance(account).coins, 70.0);
+    EXPECT_EQ(wd.ledger().balance(account).energy, 3);
+  });
 }
 
 TEST(LocalWorldParams, WrongParamsAreRefusedAndChangeNothing) {
@@ -222,7 +276,8 @@ TEST(LocalWorldLedger, UpdateOffSetDataSavesFieldsAndOffsetsTogether) {
 
 TEST(LocalWorldDevice, PushKeySocialLinkServerTimeAndRewardPoints) {
   WorldHarness w;
-  EXPECT_TRUE(w.ok("User.setApnsKey", params(R"(["ZP_00000001", "android", "push-reg-1"])")).isMember("data"));
+  EXPECT_TRUE(
+      w.ok("User.setApnsKey", params(R"(["ZP_00000001", "android", "push-reg-1"])")).isMember("data"));
   EXPECT_TRUE(w.ok("Device.syncToFacebook",
                    params(R"(["ZP_00000001", "gvb_1234", {"email":"a@b.c","fbId":"1234","firstName":"Ann",
                               "gender":"female","lastName":"Lee","userName":"ann.lee"}])"))

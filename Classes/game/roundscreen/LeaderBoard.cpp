@@ -52,12 +52,6 @@ bool isSafeFileId(const std::string& id) {
   return true;
 }
 
-std::string socialPictureUrl(const std::string& id) {
-  std::string base = QND_SOCIAL_PICTURE_URL;
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  return quandor::QNDString::replaceString(base + "/[UserID]/picture?type=square", "[UserID]", id);
-}
-
 QNDBMFontLabel* makeLabel(float scale, int alignment) {
   auto* label = new QNDBMFontLabel(kFont, "0", 100, alignment);
   label->SetScalingFactor(scale);
@@ -141,7 +135,7 @@ LeaderBoardCell::LeaderBoardCell(const PlayingUserInfo* player, const std::strin
   if (p.download) {
     engine::log("filename to download %s", path.c_str());
     DownloadManager* queue = DownloadManager::GetInstance();
-    queue->AddFilesToDownload(socialPictureUrl(playerId_), path, DownloadHolder::kAnySize);
+    queue->AddFilesToDownload(GameUtil::SocialPictureUrl(playerId_), path, DownloadHolder::kAnySize);
     queue->InitDownLoad();
   } else if (folder == std::string(kAvatarFolder)) {
     engine::log("filename to load %s", path.c_str());

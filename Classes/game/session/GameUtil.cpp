@@ -560,6 +560,10 @@ std::string& pictureBase() {
 const std::string& GameUtil::AssetServerBase() { return assetBase(); }
 void GameUtil::SetSocialPictureBase(const std::string& base) { pictureBase() = withoutTrailingSlash(base); }
 
+std::string GameUtil::SocialPictureUrl(const std::string& id) {
+  return replaceAll(pictureBase() + "/[UserID]/picture?type=square", "[UserID]", id);
+}
+
 void GameUtil::SetAssetServerBase(const std::string& base) { assetBase() = withoutTrailingSlash(base); }
 
 void GameUtil::queueImage(const std::string& url, const std::string& folder, const std::string& name,
@@ -590,9 +594,8 @@ void GameUtil::DownloadPlayerIcon() {
   if (id.empty()) return;
   QNDFileSaverAdapter::CreateFolderInPath(documents("Assets"));
   QNDFileSaverAdapter::CreateFolderInPath(documents("Assets/PlayerIcons"));
-  std::string url = pictureBase() + "/[UserID]/picture?type=square";
-  url = replaceAll(url, "[UserID]", id);
-  DownloadManager::GetInstance()->AddFilesToDownload(url, IconPath(), DownloadHolder::kAnySize);
+  DownloadManager::GetInstance()->AddFilesToDownload(SocialPictureUrl(id), IconPath(),
+                                                     DownloadHolder::kAnySize);
   DownloadManager::GetInstance()->InitDownLoad();
 }
 

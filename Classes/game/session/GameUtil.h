@@ -319,6 +319,8 @@ class GameUtil : public engine::Object {
   // Where the social network's profile pictures are fetched from
   // (base + "/<id>/picture?type=square"; default: the build's setting).
   static void SetSocialPictureBase(const std::string& base);
+  // The address of the social network's profile picture of the player id.
+  static std::string SocialPictureUrl(const std::string& id);
 
   // ---- Audio.
   void PlayAudioEffects(const std::string& file, bool loop);

@@ -1,17 +1,22 @@
+// test-labels: net
 // The round screen's ranking list: row order and placement, the picture rule
-// (with ids from other players), unknown winners, show/hide and the flick.
+// (with ids from other players), where a social player's picture comes from,
+// unknown winners, show/hide and the flick.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "ScreenHarness.h"
+#include "TestAssetServer.h"
+#include "TestSupport.h"
 #include "framework/QNDString.h"
 #include "game/lobby/ProfilePicLoader.h"
 #include "game/round/PlayingUserInfo.h"
 #include "game/round/QNDGVBGameManager.h"
 #include "game/round/RoundNotifications.h"
 #include "game/roundscreen/LeaderBoard.h"
+#include "game/session/GameUtil.h"
 
 namespace {
 
@@ -135,6 +140,25 @@ TEST(LeaderBoardPictures, ByKindAndIdNeverOutsideTheFolder) {
     EXPECT_EQ(pic.download, t.download) << t.id;
     p->release();
   }
+}
+
+// A social player's row fetches the picture from the social network's
+// address the session was given (the desktop host points it at its local
+// world), into the documents' picture folder; another player's own row does
+// not fetch it again.
+TEST_F(LeaderBoardTest, ASocialPlayersPictureComesFromTheSessionsPictureAddress) {
+  testdata::Documents docs;
+  testdata::TestAssetServer server;
+  server.serve("/social/12345/picture", "JPEG", "image/jpeg");
+  gvb::GameUtil::SetSocialPictureBase(server.base() + "/social/");
+  addPlayer("12345", 0);
+  addPlayer("_bot1", 2);
+  testsupport::NotificationRecorder done("DownloadManagerEvent::NoMoreFilesToDownload");
+  board_->ShowLeaderBoard();
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return done.count() >= 1; }));
+  EXPECT_EQ(server.fetchesOf("/social/12345/picture"), 1);
+  EXPECT_EQ(docs.read("Assets/FBPic/12345-hd.jpeg"), "JPEG");
+  gvb::GameUtil::SetSocialPictureBase(QND_SOCIAL_PICTURE_URL);
 }
 
 TEST_F(LeaderBoardTest, ShowFillsHideClearsAndOnlyAShownListRefreshes) {

@@ -1,6 +1,7 @@
 #include "core/Accounts.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "core/Time.h"
 #include "core/TypedForm.h"
@@ -13,7 +14,63 @@ bool findOne(Statement& q, std::string& out) {
   out = q.text(0);
   return true;
 }
+// The publisher id linked to social id, or "".
+std::string linkedTo(Database& db, const std::string& socialId) {
+  if (socialId.empty()) return std::string();
+  Statement q(db, "SELECT publisher_id FROM identities WHERE social_id = ?1 ORDER BY seq LIMIT 1");
+  q.bind(1, socialId);
+  std::string found;
+  findOne(q, found);
+  return found;
+}
+
+bool isPublisherId(Database& db, const std::string& id) {
+  Statement q(db, "SELECT 1 FROM identities WHERE publisher_id = ?1");
+  q.bind(1, id);
+  return q.step();
+}
+
+bool hasRows(Database& db, const char* sql, const std::string& player) {
+  Statement q(db, sql);
+  q.bind(1, player);
+  return q.step();
+}
 }  // namespace
+
+std::string accountOf(Database& db, const std::string& player) {
+  if (player.empty() || isPublisherId(db, player)) return player;
+  std::string found = linkedTo(db, player);
+  if (!found.empty()) return found;
+  const std::size_t underscore = player.find('_');
+  if (underscore != std::string::npos) found = linkedTo(db, player.substr(underscore + 1));
+  return found.empty() ? player : found;
+}
+
+void mergeSocialAliases(Database& db) {
+  std::vector<std::string> aliases;
+  {
+    Statement q(db,
+                "SELECT DISTINCT player_id FROM records UNION SELECT player_id FROM ledger "
+                "UNION SELECT player_id FROM ledger_entries");
+    while (q.step()) aliases.push_back(q.text(0));
+  }
+  Transaction t(db);
+  for (const std::string& alias : aliases) {
+    const std::string account = accountOf(db, alias);
+    if (account == alias) continue;
+    if (!hasRows(db, "SELECT 1 FROM records WHERE player_id = ?1", account)) {
+      Statement move(db, "UPDATE records SET player_id = ?2 WHERE player_id = ?1");
+      move.bind(1, alias).bind(2, account).run();
+    }
+    if (!hasRows(db, "SELECT 1 FROM ledger WHERE player_id = ?1", account)) {
+      Statement move(db, "UPDATE ledger SET player_id = ?2 WHERE player_id = ?1");
+      move.bind(1, alias).bind(2, account).run();
+      Statement entries(db, "UPDATE ledger_entries SET player_id = ?2 WHERE player_id = ?1");
+      entries.bind(1, alias).bind(2, account).run();
+    }
+  }
+  t.commit();
+}
 
 std::string Accounts::publisherIdFor(const DeviceIds& ids) {
   std::string found;

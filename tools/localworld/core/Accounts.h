@@ -19,6 +19,19 @@ struct DeviceIds {
   std::string advertisingId;
 };
 
+// The account a player id names. The backend is called with the game's
+// prefix and the social id for a social player ("gvb_100001"), the game
+// server with the bare social id ("100001"), and both with the publisher id
+// for a guest. A social id linked to a publisher id (by "User.getGameId" with
+// that social id) names that publisher id's account, so one player has one
+// record and one balance, and a guest who signs in on the device keeps the
+// guest's. Any other id names an account of its own.
+std::string accountOf(Database& db, const std::string& player);
+
+// Moves records and balances kept under a social player's other ids (by a
+// world from before accountOf) to the account, where it has none yet.
+void mergeSocialAliases(Database& db);
+
 class Accounts {
  public:
   explicit Accounts(Database& db) : db_(db) {}

@@ -1,5 +1,6 @@
 #include "core/Ledger.h"
 
+#include "core/Accounts.h"
 #include "core/Time.h"
 
 namespace localworld {
@@ -17,7 +18,7 @@ Json::Value balanceJson(const std::string& player, double coins, double xp, int6
 
 Balance Ledger::balance(const std::string& player) {
   Statement q(db_, "SELECT coins, xp, energy FROM ledger WHERE player_id = ?1");
-  q.bind(1, player);
+  q.bind(1, accountOf(db_, player));
   Balance b;
   if (q.step()) {
     b.exists = true;
@@ -28,7 +29,8 @@ Balance Ledger::balance(const std::string& player) {
   return b;
 }
 
-void Ledger::add(const std::string& player, const Offsets& offsets, const std::string& source) {
+void Ledger::add(const std::string& playerId, const Offsets& offsets, const std::string& source) {
+  const std::string player = accountOf(db_, playerId);
   Statement up(db_,
                "INSERT INTO ledger (player_id, coins, xp, energy) VALUES (?1, ?2, ?3, ?4) "
                "ON CONFLICT(player_id) DO UPDATE SET coins = coins + ?2, xp = xp + ?3, energy = energy + ?4");
@@ -36,7 +38,8 @@ void Ledger::add(const std::string& player, const Offsets& offsets, const std::s
   record(player, offsets, source);
 }
 
-void Ledger::open(const std::string& player, const Offsets& start, const std::string& source) {
+void Ledger::open(const std::string& playerId, const Offsets& start, const std::string& source) {
+  const std::string player = accountOf(db_, playerId);
   Statement ins(db_, "INSERT OR IGNORE INTO ledger (player_id, coins, xp, energy) VALUES (?1, ?2, ?3, ?4)");
   ins.bind(1, player).bind(2, start.coins).bind(3, start.xp).bind(4, start.energy).run();
   record(player, start, source);
@@ -52,7 +55,7 @@ void Ledger::record(const std::string& player, const Offsets& change, const std:
 
 Json::Value Ledger::entries(const std::string& player) {
   Statement q(db_, "SELECT source, coins, xp, energy FROM ledger_entries WHERE player_id = ?1 ORDER BY seq");
-  q.bind(1, player);
+  q.bind(1, accountOf(db_, player));
   Json::Value out(Json::arrayValue);
   while (q.step()) {
     Json::Value row = balanceJson(player, q.real(1), q.real(2), q.integer(3));

@@ -3,7 +3,9 @@
 // Balances change only by adding accepted offsets (or by the first record
 // write of a player without a balance), each change kept as an entry, so the
 // backend and, later, the game server share one account per player. Calls must
-// be made with the world's lock held, inside a transaction for writes.
+// be made with the world's lock held, inside a transaction for writes. Player
+// ids name accounts as accountOf (core/Accounts.h) says, so the backend's and
+// the game server's names for one social player reach one balance.
 #pragma once
 
 #include <json/value.h>

@@ -1,5 +1,6 @@
 #include "core/Records.h"
 
+#include "core/Accounts.h"
 #include "core/Time.h"
 
 namespace localworld {
@@ -8,13 +9,13 @@ void Records::put(const std::string& player, const std::string& key, const Typed
   Statement up(db_,
                "INSERT INTO records (player_id, key, tag, value, updated_at) VALUES (?1, ?2, ?3, ?4, ?5) "
                "ON CONFLICT(player_id, key) DO UPDATE SET tag = ?3, value = ?4, updated_at = ?5");
-  up.bind(1, player).bind(2, key).bind(3, entry.tag).bind(4, compactJson(entry.value));
+  up.bind(1, accountOf(db_, player)).bind(2, key).bind(3, entry.tag).bind(4, compactJson(entry.value));
   up.bind(5, unixWholeSecondsNow()).run();
 }
 
 Json::Value Records::read(const std::string& player) {
   Statement q(db_, "SELECT key, tag, value FROM records WHERE player_id = ?1 ORDER BY rowid");
-  q.bind(1, player);
+  q.bind(1, accountOf(db_, player));
   Json::Value out(Json::objectValue);
   while (q.step()) {
     TypedEntry entry;

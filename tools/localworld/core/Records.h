@@ -2,6 +2,7 @@
 // entry {tag: value} exactly as it arrived (without the "Value" level).
 // A write replaces the entries it names and keeps the others (merge per key).
 // Calls must be made with the world's lock held, inside a transaction for writes.
+// Player ids name accounts as accountOf (core/Accounts.h) says.
 #pragma once
 
 #include <json/value.h>

@@ -120,6 +120,7 @@ DELETE FROM sqlite_sequence;
 World::World(const std::string& dbPath, const std::string& fixturesDir)
     : db_(dbPath), fixtures_(Fixtures::load(fixturesDir)) {
   db_.execScript(kSchema);
+  mergeSocialAliases(db_);
 }
 
 void World::reset() {

@@ -413,7 +413,8 @@ TEST(LobbyRun, TheRunsFirstLoginShowsTheNewsPopupUnderTheBonusOnceAndContinueClo
           "  # Continue\nat frame 1600 touch 480,440  # the lost popup's Try again\n",
       2300,
       {"1090:" + shot("news_under_bonus"), "1190:" + shot("news"), "1240:" + shot("news_after_back"),
-       "1290:" + shot("news_closed"), "2290:" + shot("news_second_login")});
+       "1290:" + shot("news_closed"), "1500:" + shot("news_server_stopped"),
+       "2290:" + shot("news_second_login")});
   o.newsPopup = true;
   o.onLine = [&world](const std::string& line) {
     if (line.find("desktop: frame 1290 written") != std::string::npos)
@@ -440,6 +441,7 @@ TEST(LobbyRun, TheRunsFirstLoginShowsTheNewsPopupUnderTheBonusOnceAndContinueClo
   expectImageProbes(shot("news"), kNewsShown, 960, 640);
   expectImageProbes(shot("news_after_back"), kNewsShown);
   expectImageProbes(shot("news_closed"), {kLighthouseCentred});
+  expectImageProbes(shot("news_server_stopped"), {{"Try again", 400, 460, 80, 200, 80}});
   expectImageProbes(shot("news_second_login"), {kLighthouseCentred});
 }
 

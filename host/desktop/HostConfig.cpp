@@ -222,6 +222,8 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions* options, s
       o.headless = true;
     } else if (opt == "--unpaced") {
       o.unpaced = true;
+    } else if (opt == "--news-shown") {
+      o.newsShown = true;
     } else if (opt == "--frames") {
       if (!value(&v)) return false;
       if (!parseWhole(v, 1, &o.frames)) {
@@ -298,6 +300,8 @@ std::string hostUsage(const std::string& program) {
          "  --backend URL         the local world's address: JSON-RPC at URL/jsonrpc/v1/, assets\n"
          "                        at URL/assets (default: $QND_BACKEND, else the build's addresses)\n"
          "  --game-server HOST:PORT  the game server (default: $QND_GAME_SERVER, else the build's)\n"
+         "  --news-shown          the carousel's once-a-run news popup counts as shown (scripted\n"
+         "                        runs that do not look at it)\n"
          "Input: the left mouse button is a finger; with Ctrl held when it goes down a\n"
          "second finger mirrors it about the window's centre (pinch). Escape is the back\n"
          "key, Home or F1 the home key; minimising the window pauses the game.\n"

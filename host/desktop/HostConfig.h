@@ -100,6 +100,9 @@ struct HostOptions {
   // port ("127.0.0.1:9933"). Also from $QND_GAME_SERVER when not given.
   std::string gameServerHost;
   int gameServerPort = 0;
+  // The carousel's once-a-run news popup counts as shown (scripted runs that
+  // do not look at it).
+  bool newsShown = false;
   bool help = false;
 };
 

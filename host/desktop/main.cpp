@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
   if (!gameServerFromEnvironment(argv[0], options)) return 2;
   if (!options.gameServerHost.empty())
     gvb::GameUtil::SetGameServerAddress(options.gameServerHost, options.gameServerPort);
+  if (options.newsShown) gvb::GameUtil::GetInstance()->setUpdatePopupShown(true);
   installGame(options.backend);
   auto* trace = new StartupTrace();
   auto* app = new GameApplication();

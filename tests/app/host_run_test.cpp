@@ -123,12 +123,13 @@ bool parse(std::vector<const char*> args, HostOptions* o, std::string* error) {
 TEST(HostOptions, ReadsEveryOption) {
   HostOptions o;
   std::string error;
-  ASSERT_TRUE(
-      parse({"--frames",        "120",           "--screenshot", "last.png",  "--screenshot-at", "20:a/b.png",
-             "--screenshot-at", "30:c:d.png",    "--headless",   "--unpaced", "--size",          "1136x640",
-             "--script",        "s.txt",         "--documents",  "docs",      "--package",       "p.zip",
-             "--game-server",   "127.0.0.1:9933"},
-            &o, &error))
+  ASSERT_TRUE(parse({"--frames",        "120",        "--screenshot",    "last.png",
+                     "--screenshot-at", "20:a/b.png", "--screenshot-at", "30:c:d.png",
+                     "--headless",      "--unpaced",  "--size",          "1136x640",
+                     "--script",        "s.txt",      "--documents",     "docs",
+                     "--package",       "p.zip",      "--game-server",   "127.0.0.1:9933",
+                     "--news-shown"},
+                    &o, &error))
       << error;
   EXPECT_EQ(o.frames, 120);
   ASSERT_EQ(o.screenshots.size(), 3u);
@@ -146,6 +147,7 @@ TEST(HostOptions, ReadsEveryOption) {
   EXPECT_EQ(o.packagePath, "p.zip");
   EXPECT_EQ(o.gameServerHost, "127.0.0.1");
   EXPECT_EQ(o.gameServerPort, 9933);
+  EXPECT_TRUE(o.newsShown);
 
   HostOptions defaults;
   ASSERT_TRUE(parse({}, &defaults, &error));
@@ -153,6 +155,7 @@ TEST(HostOptions, ReadsEveryOption) {
   EXPECT_EQ(defaults.width, 960);
   EXPECT_EQ(defaults.height, 640);
   EXPECT_FALSE(defaults.headless);
+  EXPECT_FALSE(defaults.newsShown) << "the news popup shows unless told";
   EXPECT_TRUE(defaults.gameServerHost.empty()) << "the build's address unless given";
 }
 

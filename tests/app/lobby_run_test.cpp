@@ -13,7 +13,11 @@
 // bonus once. The game server stopped and started again mid-run shows the
 // connection-lost popup and then the connecting modal once each, and the
 // session logs in again; the device's network off and on shows the lost popup
-// once and closes it, while the game-server socket and its login stand. Runs
+// once and closes it, while the game-server socket and its login stand. The
+// run's first login puts the news popup over the carousel, under the day's
+// bonus view; the back key leaves it, Continue closes it, Download opens the
+// sibling game's store page, and a later login of the run shows no second
+// one. Runs
 // are paced at 60 frames a second; the world is driven at frames the host
 // reports by the screenshots it writes.
 #include <gtest/gtest.h>
@@ -91,6 +95,8 @@ const char* const kBonusView = "filename = DailyLoginBonusView_00";
 const char* const kLostPopup = "filename = ConnectionLostScreen_00";
 const char* const kConnectingModal = "filename = ConnectingToServerScreen_00";
 const char* const kLogin = "QNDGVBGameManager::OnLogin YES";
+const char* const kNewsPopup = "filename = GVBFinalUpdate_00";
+const char* const kQuitPopup = "filename = QuitPopup_00";
 const char* const kRoadEnded = "ZPLoadingStub::LoadingUpdateCompleted";
 
 // Window pixels (960 x 640, y from the top).
@@ -384,6 +390,97 @@ TEST(LobbyRun, TheVacationLobbyShowsItsDestinationsWithTicketAndLockAndItsTicket
                                               {"the lobby ahead of the cloud", 920, 300, 120, 209, 255}});
   expectImageProbes(shot("vacation_cards"), {{"two-card button", 380, 250, 241, 191, 47},
                                              {"card selection where the lobby was", 920, 300, 28, 155, 127}});
+}
+
+// The news popup's buttons (window pixels) and probes.
+const char* const kNewsDownload = "360,428";
+const char* const kNewsContinue = "600,428";
+const std::vector<ImageProbe> kNewsShown = {{"news panel", 480, 250, 45, 100, 176},
+                                            {"Download", 262, 440, 55, 160, 55},
+                                            {"Continue", 502, 440, 130, 130, 130}};
+
+// The run's first login pushes the news popup at once and the day's bonus
+// view a second later over it: collected, the bonus leaves the news popup on
+// the carousel. The back key leaves it up (no quit popup), Continue closes it
+// without opening anything. The game server stopped and started again logs
+// the session in a second time, and that login shows no second news popup.
+TEST(LobbyRun, TheRunsFirstLoginShowsTheNewsPopupUnderTheBonusOnceAndContinueClosesIt) {
+  testsupport::LocalWorld world;
+  TempDir docs;
+  testsupport::HostRunOptions o = hostOptions(
+      world, docs.file("docs"),
+      std::string(kGuestLogin) + kCollect + "at frame 1200 key back\nat frame 1250 touch " + kNewsContinue +
+          "  # Continue\nat frame 1600 touch 480,440  # the lost popup's Try again\n",
+      2300,
+      {"1090:" + shot("news_under_bonus"), "1190:" + shot("news"), "1240:" + shot("news_after_back"),
+       "1290:" + shot("news_closed"), "1500:" + shot("news_server_stopped"),
+       "2290:" + shot("news_second_login")});
+  o.newsPopup = true;
+  o.onLine = [&world](const std::string& line) {
+    if (line.find("desktop: frame 1290 written") != std::string::npos)
+      world.control("POST", "/control/game/stop");
+    if (line.find("desktop: frame 1500 written") != std::string::npos) {
+      world.control("POST", "/control/game/start");
+      return false;
+    }
+    return true;
+  };
+  const testsupport::HostRunResult run = testsupport::runHost(o);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.count(kBonusView), 1);
+  EXPECT_EQ(run.count(kNewsPopup), 1) << "once a run\n" << run.output;
+  EXPECT_EQ(run.count(kQuitPopup), 0) << "the back key on the news popup opens nothing";
+  EXPECT_EQ(run.count("[desktop] OpenURL"), 0) << "Continue opens nothing";
+  EXPECT_EQ(run.count(kLogin), 2) << "the session logged in again\n" << run.output;
+  EXPECT_EQ(occurrences(world.log(), "[game] login "), 2) << world.log();
+  const std::size_t shown = run.output.find(kNewsPopup);
+  ASSERT_NE(shown, std::string::npos);
+  EXPECT_LT(shown, run.output.find(kBonusView)) << "the bonus view stacks over the news popup";
+
+  expectImageProbes(shot("news_under_bonus"), {{"Collect", 600, 470, 79, 193, 79}}, 960, 640);
+  expectImageProbes(shot("news"), kNewsShown, 960, 640);
+  expectImageProbes(shot("news_after_back"), kNewsShown);
+  expectImageProbes(shot("news_closed"), {kLighthouseCentred});
+  expectImageProbes(shot("news_server_stopped"), {{"Try again", 400, 460, 80, 200, 80}});
+  expectImageProbes(shot("news_second_login"), {kLighthouseCentred});
+}
+
+// Download on the news popup opens the sibling game's page in the store (the
+// desktop shell logs the address) and closes the popup.
+TEST(LobbyRun, TheNewsPopupsDownloadOpensTheSiblingGamesStorePageAndClosesIt) {
+  testsupport::LocalWorld world;
+  TempDir docs;
+  testsupport::HostRunOptions o = hostOptions(
+      world, docs.file("docs"),
+      std::string(kGuestLogin) + kCollect + "at frame 1200 touch " + kNewsDownload + "  # Download\n", 1300,
+      {"1190:" + shot("news_download"), "1290:" + shot("news_downloaded")});
+  o.newsPopup = true;
+  const testsupport::HostRunResult run = testsupport::runHost(o);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.count(kNewsPopup), 1) << run.output;
+  const std::vector<std::string> opened = run.after("[desktop] OpenURL | ");
+  ASSERT_EQ(opened.size(), 1u) << run.output;
+  const std::string& url = opened[0];
+  const std::size_t query = url.find('?');
+  ASSERT_NE(query, std::string::npos) << url;
+  const std::size_t host = url.find("://");
+  ASSERT_NE(host, std::string::npos) << url;
+  EXPECT_EQ(url.substr(url.find('/', host + 3), query - url.find('/', host + 3)), "/store/apps/details")
+      << url;
+  std::vector<std::string> keys;
+  for (std::size_t at = query + 1; at <= url.size();) {
+    std::size_t end = url.find('&', at);
+    if (end == std::string::npos) end = url.size();
+    keys.push_back(url.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(keys.size(), 2u) << url;
+  EXPECT_EQ(keys[0].rfind("id=", 0), 0u) << url;
+  EXPECT_GT(keys[0].size(), 3u) << "a package name\n" << url;
+  EXPECT_EQ(keys[1], "hl=en") << url;
+
+  expectImageProbes(shot("news_download"), kNewsShown, 960, 640);
+  expectImageProbes(shot("news_downloaded"), {kLighthouseCentred});
 }
 
 }  // namespace

@@ -142,6 +142,7 @@ HostRunResult runHost(const HostRunOptions& options) {
     args.push_back("--script");
     args.push_back(dir.file("script.txt"));
   }
+  if (!options.newsPopup) args.push_back("--news-shown");
   args.insert(args.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());

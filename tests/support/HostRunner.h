@@ -18,6 +18,9 @@ struct HostRunOptions {
   std::string script;             // the event script's text; none when empty
   std::string documents;          // the documents folder; a fresh one when empty
   std::vector<std::string> args;  // passed after "[--headless] --documents D [--script S]"
+  // False passes "--news-shown" (right before args) so the run's carousel is
+  // not covered by the once-a-run news popup; true for a run that looks at it.
+  bool newsPopup = false;
   // True: no "--headless"; the host opens its window on an Xvfb started for
   // this run on a free display (DISPLAY set to it, WAYLAND_DISPLAY removed)
   // and stopped when the host has ended; sound goes to SDL's dummy driver

@@ -26,6 +26,7 @@
 #include "game/lobby/LobbyNotifications.h"
 #include "game/lobby/RoomButton.h"
 #include "game/lobby/VacationLobby.h"
+#include "game/popups/GVBNewsUpdatePopup.h"
 #include "game/rooms/BingoMachineManager.h"
 #include "game/rooms/BingoMachines.h"
 #include "game/rooms/CustomAssetsManager.h"
@@ -93,6 +94,7 @@ RoomSelectionScreen::RoomSelectionScreen() : tiles_(new engine::Array()), roomLi
 }
 
 RoomSelectionScreen::~RoomSelectionScreen() {
+  stopDailyBonusTimer();
   quandor::Tweener::RemoveTweensInAScreen(this);
   tiles_->release();
   roomList_->release();
@@ -494,9 +496,24 @@ void RoomSelectionScreen::ConnectionsEstablished(engine::Object*) {
     OnSpecialOfferClicked();
     session->setOpenLtemPopupOnLaunch(false);
   }
-  quandor::QNDTimer::setTimerWithDurationInMainThread(
+  stopDailyBonusTimer();
+  dailyBonusTimer_ = quandor::QNDTimer::setTimerWithDurationInMainThread(
       1.0, this, ENGINE_VOID_HANDLER(RoomSelectionScreen::LoadDailyBonusScreen), false);
-  // The once-per-run news popup belongs to the system popups, not built yet.
+  dailyBonusTimer_->retain();
+  // The news popup shows once a run, at the first login; later logins of the
+  // run (a reconnect, a return from a room) find the flag set.
+  if (!session->getUpdatePopupShown()) {
+    if (quandor::QNDScreenManager* screens = quandor::EngineUtils::GetInstance()->screenManager)
+      screens->AddScreen(new GVBNewsUpdatePopup("GVBFinalUpdate"));
+    session->setUpdatePopupShown(true);
+  }
+}
+
+void RoomSelectionScreen::stopDailyBonusTimer() {
+  if (!dailyBonusTimer_) return;
+  dailyBonusTimer_->invalidate();
+  dailyBonusTimer_->release();
+  dailyBonusTimer_ = nullptr;
 }
 
 void RoomSelectionScreen::LoadDailyBonusScreen() {

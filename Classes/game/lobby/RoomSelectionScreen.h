@@ -3,9 +3,11 @@
 // centred tile enters its room once the room's bundle is ready (a lobby room
 // opens its vacation lobby). Loading it connects the game-server session;
 // once the player is logged in it credits a new player's starting balance,
-// reveals itself and runs the daily-bonus check a second later. Offline at
-// load, or when the connection fails before a login, it reveals itself
-// without one.
+// reveals itself, pushes the news popup "GVBFinalUpdate" when the session
+// state's UpdatePopupShown is not yet set (then sets it: once a run) and runs
+// the daily-bonus check a second later, whose view stacks over the news
+// popup. Offline at load, or when the connection fails before a login, it
+// reveals itself without one.
 //
 // Tiles: tile i shows the i-th room of the room manager's list in server
 // order and is enabled when that room has "enableUnlock", or the player's
@@ -21,6 +23,10 @@
 #include "engine/Array.h"
 #include "engine/Geometry.h"
 #include "game/widgets/InteractiveScreen.h"
+
+namespace quandor {
+class QNDTimer;
+}
 
 namespace gvb {
 
@@ -111,6 +117,8 @@ class RoomSelectionScreen : public InteractiveScreen {
  private:
   void scrollBy(float distance);
   void runLobbyInterstitial();
+  // Invalidates and drops the pending daily-bonus timer, if any.
+  void stopDailyBonusTimer();
   void loadCustomBackground();
   void drawTile(RoomButton* tile, float z);
   // Lays out the current event's icon resource and shows the special offer;
@@ -129,6 +137,9 @@ class RoomSelectionScreen : public InteractiveScreen {
   bool dailyBonusCheck_ = false;
   bool specialOfferShown_ = false;
   Button* specialOfferButton_ = nullptr;  // retained
+  // The daily-bonus check a second after the latest login; retained, and
+  // invalidated before the screen goes (the timer does not keep its target).
+  quandor::QNDTimer* dailyBonusTimer_ = nullptr;
   quandor::QNDBasicObject* character_ = nullptr;
   engine::Array* roomList_;
   std::string animationName_ = "Preloader";

@@ -6,13 +6,16 @@
 // while another bundle downloads, nothing when locked); the lobby's
 // destinations with their tickets and locks once the introduction has run
 // (stamped on the first visit only), the row springing back at its ends, and
-// the flight into a destination's card selection.
+// the flight into a destination's card selection; the news popup at the run's
+// first login only.
 #include <gtest/gtest.h>
 
 #include <json/json.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../hud/HudTestSupport.h"
@@ -28,6 +31,7 @@
 #include "game/lobby/RoomSelectionScreen.h"
 #include "game/lobby/VacationLobby.h"
 #include "game/lobby/VacationRoom.h"
+#include "game/popups/GVBNewsUpdatePopup.h"
 #include "game/rooms/BingoMachineManager.h"
 #include "game/rooms/BingoMachines.h"
 #include "publisher/gamedata/ZPGameDataManager.h"
@@ -211,6 +215,65 @@ TEST_F(LobbyScreens, ATapOnTheCentredTileEntersOnlyAReadyUnlockedRoom) {
     }
     BingoMachineManager::GetInstance()->setBusy(false);
   }
+}
+
+// The carousel's logins and the once-a-run news popup: the run's first login
+// pushes it over the carousel (the daily-bonus view comes a second later, on
+// top of it) and marks it shown; a later login of the run (a reconnect, a
+// return from a room) pushes none, nor does a login once it counts as shown.
+TEST_F(LobbyScreens, TheFirstLoginOfARunPushesTheNewsPopupOnceOverTheCarousel) {
+  struct Case {
+    const char* what;
+    bool shownBefore;
+    int logins;
+    int popups;
+  } cases[] = {
+      {"the run's first login", false, 1, 1},
+      {"a second login of the run", false, 2, 1},
+      {"already shown this run", true, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settle();
+    BingoMachineManager::discardForTesting();
+    serve({{"open", "normal", true, 1, false}});
+    session()->setUpdatePopupShown(c.shownBefore);
+    gvb::RoomSelectionScreen* screen = showCarousel();
+    for (int i = 0; i < c.logins; ++i) {
+      quandor::QNDNotificationCenter::sharedNotificationCenter()->postNotification(
+          "QNDGVBGamePlayEventsOnPlayerLoggedIn");
+      frames(2);
+      if (i == 0 && c.popups == 1) {
+        auto* notice = dynamic_cast<gvb::GVBNewsUpdatePopup*>(manager()->GetTopScreen());
+        ASSERT_NE(notice, nullptr) << "on top after the first login";
+        EXPECT_EQ(notice->GetLayoutName(), "GVBFinalUpdate");
+        EXPECT_EQ(manager()->GetScreenAtIndex(manager()->GetScreenCount() - 2), screen);
+      }
+    }
+    int popups = 0;
+    for (std::size_t i = 0; i < manager()->GetScreenCount(); ++i)
+      if (dynamic_cast<gvb::GVBNewsUpdatePopup*>(manager()->GetScreenAtIndex(i))) ++popups;
+    EXPECT_EQ(popups, c.popups);
+    EXPECT_TRUE(session()->getUpdatePopupShown());
+  }
+}
+
+// A carousel that goes within the second after its login (into a room, say)
+// takes its daily-bonus timer with it: the timer never calls the freed screen
+// (the sanitizer builds catch such a call).
+TEST_F(LobbyScreens, ACarouselGoneBeforeItsDailyBonusSecondLeavesNoTimerBehind) {
+  serve({{"open", "normal", true, 1, false}});
+  session()->setUpdatePopupShown(true);
+  showCarousel();
+  quandor::QNDNotificationCenter::sharedNotificationCenter()->postNotification(
+      "QNDGVBGamePlayEventsOnPlayerLoggedIn");
+  frames(2);
+  settle();                        // the carousel is released
+  for (int i = 0; i < 230; ++i) {  // past the timer's latest firing (1.1 s)
+    frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(manager()->GetScreenCount(), 0u);
 }
 
 // The sample vacation lobby's bundle unpacked where a download puts it.

@@ -109,13 +109,13 @@ TEST(SocialRun, TheLoginButtonLoadsTheSocialPlayerWhoInvitesAndPostsAndALaterSta
   EXPECT_EQ(reads[1], firstReads[0]) << "the same record";
 }
 
-// The guest's login bonus, then the top bar's invite button, which signs a
-// guest in first: the game reloads once as the social player on the guest's
+// The guest's login bonus, then the carousel's social button, shown to
+// guests: the game reloads once as the social player on the guest's
 // publisher id, so the backend, the game server and a later start all see the
 // guest's record and coins.
 const char* const kGuestLogin = "at frame 260 touch 300,500\n";
 const char* const kGuestCollect = "at frame 1100 touch 660,488\n";
-const char* const kInviteSignsIn = "at frame 1300 touch 770,40\n";
+const char* const kCarouselSignIn = "at frame 1300 touch 840,568\n";
 
 // The balance the game server read for each login of player ("login P
 // (user N): coins C xp X energy E"), as "coins C energy E", in order.
@@ -136,11 +136,11 @@ std::string balanceOf(const Json::Value& ledger) {
          std::to_string(ledger["energy"].asInt64());
 }
 
-TEST(SocialRun, AGuestWhoSignsInFromTheTopBarKeepsTheGuestsRecordAndCoins) {
+TEST(SocialRun, AGuestWhoSignsInFromTheCarouselKeepsTheGuestsRecordAndCoins) {
   testsupport::LocalWorld world;
   TempDir docs;
   const testsupport::HostRunResult first = testsupport::runHost(
-      hostOptions(world, docs.file("docs"), std::string(kGuestLogin) + kGuestCollect + kInviteSignsIn, 2600,
+      hostOptions(world, docs.file("docs"), std::string(kGuestLogin) + kGuestCollect + kCarouselSignIn, 2600,
                   {"1290:" + shot("guest_carousel"), "2550:" + shot("signed_in_carousel")}));
   ASSERT_EQ(first.status, 0) << first.output;
   EXPECT_EQ(first.count(kReload), 1) << first.output;
@@ -177,8 +177,12 @@ TEST(SocialRun, AGuestWhoSignsInFromTheTopBarKeepsTheGuestsRecordAndCoins) {
   ASSERT_EQ(socialLogins.size(), 1u) << worldLog;
   EXPECT_EQ(socialLogins[0], balanceOf(guestLedger)) << worldLog;
   EXPECT_EQ(balanceOf(world.ledger("gvb_100001")), balanceOf(guestLedger));
-  // Ada's picture in the top bar once signed in.
-  expectImageProbes(shot("signed_in_carousel"), {{"profile picture", 100, 40, 176, 86, 112}}, 960, 640);
+  // The guest's carousel shows the social button; signed in, Ada's picture
+  // is in the top bar and the button is gone.
+  expectImageProbes(shot("guest_carousel"), {{"social button", 760, 568, 60, 100, 190}}, 960, 640);
+  expectImageProbes(shot("signed_in_carousel"),
+                    {{"profile picture", 100, 40, 176, 86, 112}, {"no social button", 760, 568, 80, 40, 130}},
+                    960, 640);
 
   // A later start: straight to loading as the social player, the same record.
   const testsupport::HostRunResult second =

@@ -258,6 +258,47 @@ TEST_F(LobbyScreens, TheFirstLoginOfARunPushesTheNewsPopupOnceOverTheCarousel) {
   }
 }
 
+// The carousel's social button: shown while the game states enable it and
+// the player is not signed in to the social network; a tap signs in.
+TEST_F(LobbyScreens, TheSocialButtonShowsForAGuestWhenEnabledAndATapSignsIn) {
+  struct Case {
+    const char* what;
+    bool enabled;
+    bool signedIn;
+    bool shown;
+  } cases[] = {
+      {"a guest, enabled", true, false, true},
+      {"a guest, not enabled", false, false, false},
+      {"signed in, enabled", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settle();
+    BingoMachineManager::discardForTesting();
+    zephrin::ZPGameDataManager::GetInstance()->setGameData(
+        static_cast<engine::Dictionary*>(quandor::QNDJSONParser::ParseData(
+            std::string(R"({"levels":[{"id":1,"xpRequired":0}],"gameStates":[)") +
+            R"({"id":2,"name":"FBSyncButton","enable":)" + (c.enabled ? "true" : "false") +
+            R"(,"placement":"roomSelection"}]})")));
+    serve({{"open", "normal", true, 1, false}});
+    session()->setFacebookLoggingIn(c.signedIn);
+    session()->setUpdatePopupShown(true);
+    gvb::RoomSelectionScreen* screen = showCarousel();
+    quandor::QNDBasicObject* button = nullptr;
+    for (engine::Object* o : *screen->GetInteractiveList()) {
+      auto* object = dynamic_cast<quandor::QNDBasicObject*>(o);
+      if (object && object->GetObjectName().find("FBBtn") != std::string::npos) button = object;
+    }
+    EXPECT_EQ(button != nullptr, c.shown);
+    if (!button) continue;
+    const int before = session()->getOutstandingLogins();
+    tapDesign(button->GetCenterX(), button->GetCenterY());
+    testsupport::deliver();
+    EXPECT_EQ(session()->getOutstandingLogins(), before + 1);
+  }
+  session()->setFacebookLoggingIn(false);
+}
+
 // A carousel that goes within the second after its login (into a room, say)
 // takes its daily-bonus timer with it: the timer never calls the freed screen
 // (the sanitizer builds catch such a call).

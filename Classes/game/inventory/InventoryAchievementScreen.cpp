@@ -3,6 +3,7 @@
 #include "engine/MatrixStack.h"
 #include "framework/QNDBMFontLabel.h"
 #include "framework/QNDTextureCache.h"
+#include "framework/QNDUtils.h"
 #include "game/session/AchievementsVO.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
@@ -63,8 +64,8 @@ InventoryAchievementCell::InventoryAchievementCell(RewardVO* reward, const std::
   titleLabel_->SetText(title);
   titleLabel_->SetColor(0, 1, 0, 1);
   descriptionLabel_->SetText(description);
-  coinLabel_->SetText(reward ? GroupThousands(reward->getCoins()) : "");
-  energyLabel_->SetText(reward ? GroupThousands(reward->getEnergy()) : "");
+  coinLabel_->SetText(reward ? quandor::QNDUtils::FormatNumberWithComma(reward->getCoins()) : "");
+  energyLabel_->SetText(reward ? quandor::QNDUtils::FormatNumberWithComma(reward->getEnergy()) : "");
   setAchievementLocked(true);
 }
 

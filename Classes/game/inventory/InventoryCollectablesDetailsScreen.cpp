@@ -10,6 +10,7 @@
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDScreenManager.h"
 #include "framework/QNDTextureCache.h"
+#include "framework/QNDUtils.h"
 #include "game/analytics/AnalyticManager.h"
 #include "game/inventory/CollectibleSet.h"
 #include "game/inventory/InventoryCollectablesScreen.h"
@@ -187,7 +188,8 @@ void CollectibleDetails::SetDetails(CollectibleVO* collectible, InventoryCollect
   nameLabel_->SetText(collectible_ ? collectible_->getName() : "");
   descriptionLabel_->SetText(collectible_ ? collectible_->getDescription() : "");
   countLabel_->SetText(std::to_string(GetCollectibleCount()));
-  priceLabel_->SetText(collectible_ ? GroupThousands(collectible_->getValue()) : "");
+  priceLabel_->SetText(collectible_ ? quandor::QNDUtils::FormatNumberWithComma(collectible_->getValue())
+                                    : "");
 }
 
 void CollectibleDetails::SetCollectibleImage() {
@@ -421,7 +423,7 @@ quandor::QNDBasicObject* InventoryCollectablesDetailsScreen::CreateCustomObject(
       engine::safeRelease(rewardLabel_);
       rewardLabel_ = makeLabel("tahomaBD_56", 80, 1);
       rewardLabel_->SetScalingFactor(0.6f);
-      rewardLabel_->SetText(reward_ ? GroupThousands(reward_->getEnergy()) : "");
+      rewardLabel_->SetText(reward_ ? quandor::QNDUtils::FormatNumberWithComma(reward_->getEnergy()) : "");
       rewardLabel_->SetColor(0, 0, 0, 1);
       rewardLabel_->SetOrigin(at);
     }
@@ -578,7 +580,8 @@ quandor::QNDBasicObject* CollectiblePurchaseScreen::CreateCustomObject(const std
   if (type == "Text") {
     engine::safeRelease(priceLabel_);
     priceLabel_ = makeLabel("tahomaBD_56", 145, 1);
-    priceLabel_->SetText(collectible_ ? GroupThousands(collectible_->getValue()) : "");
+    priceLabel_->SetText(collectible_ ? quandor::QNDUtils::FormatNumberWithComma(collectible_->getValue())
+                                      : "");
     priceLabel_->SetOrigin(engine::Point(static_cast<float>(x), static_cast<float>(y + 8)));
     return nullptr;
   }

@@ -10,6 +10,7 @@
 #include "framework/QNDSpriteFrameCache.h"
 #include "framework/QNDString.h"
 #include "framework/QNDTextureCache.h"
+#include "framework/QNDUtils.h"
 #include "game/session/CustomDaubVO.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
@@ -398,7 +399,8 @@ quandor::QNDBasicObject* CustomDaubPurchase::CreateCustomObject(const std::strin
   const std::string name = LayoutObjectName(frameName);
   if (type == "Text") {
     engine::safeRelease(priceLabel_);
-    priceLabel_ = makeLabel("tahomaBD_56", 145, dauber_ ? GroupThousands(dauber_->getValue()) : "");
+    priceLabel_ = makeLabel("tahomaBD_56", 145,
+                            dauber_ ? quandor::QNDUtils::FormatNumberWithComma(dauber_->getValue()) : "");
     priceLabel_->SetOrigin(engine::Point(static_cast<float>(x), static_cast<float>(y + 8)));
     return nullptr;
   }

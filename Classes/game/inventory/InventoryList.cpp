@@ -53,20 +53,6 @@ int LevelBarFrame(float progression, int frameCount) {
   return frame;
 }
 
-std::string GroupThousands(long long n) {
-  const bool negative = n < 0;
-  const unsigned long long magnitude =
-      negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-  const std::string digits = std::to_string(magnitude);
-  std::string out;
-  const std::size_t len = digits.size();
-  for (std::size_t i = 0; i < len; ++i) {
-    if (i > 0 && (len - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return negative ? "-" + out : out;
-}
-
 bool InventoryRectContains(const engine::Rect& rect, int x, int y) {
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
   return fx >= rect.origin.x && fx <= rect.origin.x + rect.size.width && fy >= rect.origin.y &&

@@ -47,8 +47,6 @@ float RowListScrollLimit(float rowHeight, int rows, float clipHeight, float scal
 // progression⌋, kept inside [0, F − 1]; 0 when the animation has fewer than
 // two frames (the formula would divide by zero).
 int LevelBarFrame(float progression, int frameCount);
-// n with "," between groups of three digits ("-1,234").
-std::string GroupThousands(long long n);
 // Whether (x, y) lies in the rectangle (origin bottom-left, y up).
 bool InventoryRectContains(const engine::Rect& rect, int x, int y);
 // The documents path "Assets/<folder>/<N>" where N is the last path component

@@ -8,6 +8,7 @@
 #include "engine/AutoreleasePool.h"
 #include "framework/QNDJSONParser.h"
 #include "framework/QNDString.h"
+#include "framework/QNDUtils.h"
 #include "game/inventory/CollectibleSet.h"
 #include "game/inventory/CrossPromoScreen.h"
 #include "game/inventory/InventoryCollectablesDetailsScreen.h"
@@ -100,7 +101,7 @@ TEST(InventoryList, AmountsAreGroupedByThousands) {
   const std::pair<long long, const char*> cases[] = {{0, "0"},          {999, "999"},
                                                      {1000, "1,000"},   {1234567, "1,234,567"},
                                                      {-1500, "-1,500"}, {100000, "100,000"}};
-  for (const auto& [n, text] : cases) EXPECT_EQ(GroupThousands(n), text);
+  for (const auto& [n, text] : cases) EXPECT_EQ(quandor::QNDUtils::FormatNumberWithComma(n), text);
 }
 
 TEST(InventoryList, PicturePathsAreNamedByTheUrlsLastComponentOnly) {

@@ -54,9 +54,7 @@ int LevelBarFrame(float progression, int frameCount) {
 }
 
 bool InventoryRectContains(const engine::Rect& rect, int x, int y) {
-  const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-  return fx >= rect.origin.x && fx <= rect.origin.x + rect.size.width && fy >= rect.origin.y &&
-         fy <= rect.origin.y + rect.size.height;
+  return rect.containsPoint(engine::Point(static_cast<float>(x), static_cast<float>(y)));
 }
 
 std::string InventoryPicturePath(const std::string& folder, const std::string& url) {

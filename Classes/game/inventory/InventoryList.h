@@ -47,7 +47,8 @@ float RowListScrollLimit(float rowHeight, int rows, float clipHeight, float scal
 // progression⌋, kept inside [0, F − 1]; 0 when the animation has fewer than
 // two frames (the formula would divide by zero).
 int LevelBarFrame(float progression, int frameCount);
-// Whether (x, y) lies in the rectangle (origin bottom-left, y up).
+// Whether the touch (x, y) lies in the rectangle, edges included (the
+// rectangle's containsPoint for integer touch coordinates).
 bool InventoryRectContains(const engine::Rect& rect, int x, int y);
 // The documents path "Assets/<folder>/<N>" where N is the last path component
 // of url without its extension ("" when the url names no file).

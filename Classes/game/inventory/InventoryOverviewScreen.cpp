@@ -111,7 +111,7 @@ void InventoryOverviewScreen::ArrangeOverviewList() {
     rows_->addObject(row);
     row->release();
   }
-  scroll_.limit = (rowHeight * 4 - (clip_.size.height - rowHeight)) * scroll_.scaleFactor;
+  scroll_.limit = RowListScrollLimit(rowHeight, i, clip_.size.height, scroll_.scaleFactor);
 }
 
 void InventoryOverviewScreen::Draw() {

@@ -22,9 +22,7 @@ namespace gvb {
 namespace {
 
 quandor::QNDBasicObject* frameObject(const std::string& frame, float x, float y) {
-  auto* o = new quandor::QNDBasicObject();
-  o->LoadFrameWithName(frame);
-  o->SetTexture(quandor::QNDTextureCache::GetTextureWithName(o->GetTextureName()));
+  quandor::QNDBasicObject* o = NewInventoryFrameObject(frame);
   o->SetCenter(x, y);
   return o;
 }

@@ -2,7 +2,6 @@
 
 #include "engine/MatrixStack.h"
 #include "framework/QNDBMFontLabel.h"
-#include "framework/QNDTextureCache.h"
 #include "framework/QNDUtils.h"
 #include "game/session/AchievementsVO.h"
 #include "game/session/GVBUserData.h"
@@ -24,11 +23,7 @@ quandor::QNDBMFontLabel* makeLabel(float width, float scale) {
 }
 
 quandor::QNDBasicObject* frameObject(const std::string& frame) {
-  if (frame.empty()) return nullptr;
-  auto* o = new quandor::QNDBasicObject();
-  o->LoadFrameWithName(frame);
-  o->SetTexture(quandor::QNDTextureCache::GetTextureWithName(o->GetTextureName()));
-  return o;
+  return frame.empty() ? nullptr : NewInventoryFrameObject(frame);
 }
 
 void drawIf(quandor::QNDBasicObject* o) {
@@ -57,10 +52,7 @@ InventoryAchievementCell::InventoryAchievementCell(RewardVO* reward, const std::
       coinLabel_(makeLabel(100, 0.4f)),
       energyLabel_(makeLabel(100, 0.4f)),
       hasReward_(reward != nullptr) {
-  if (!baseFrame.empty()) {
-    LoadFrameWithName(baseFrame);
-    SetTexture(quandor::QNDTextureCache::GetTextureWithName(GetTextureName()));
-  }
+  if (!baseFrame.empty()) ShowInventoryFrame(this, baseFrame);
   titleLabel_->SetText(title);
   titleLabel_->SetColor(0, 1, 0, 1);
   descriptionLabel_->SetText(description);

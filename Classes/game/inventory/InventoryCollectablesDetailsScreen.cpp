@@ -9,7 +9,6 @@
 #include "framework/QNDFileSaverAdapter.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDScreenManager.h"
-#include "framework/QNDTextureCache.h"
 #include "framework/QNDUtils.h"
 #include "game/analytics/AnalyticManager.h"
 #include "game/inventory/CollectibleSet.h"
@@ -40,11 +39,6 @@ quandor::QNDNotificationCenter* centre() {
   return quandor::QNDNotificationCenter::sharedNotificationCenter();
 }
 quandor::QNDScreenManager* screens() { return quandor::EngineUtils::GetInstance()->screenManager; }
-
-void showFrame(quandor::QNDBasicObject* o, const std::string& frame) {
-  o->LoadFrameWithName(frame);
-  o->SetTexture(quandor::QNDTextureCache::GetTextureWithName(o->GetTextureName()));
-}
 
 quandor::QNDBMFontLabel* makeLabel(const char* font, float width, float scale) {
   auto* l = new quandor::QNDBMFontLabel(font, width, quandor::QNDBMFontLabel::kAlignCenter);
@@ -152,12 +146,12 @@ CollectibleDetails::CollectibleDetails(CollectibleVO* collectible, const Positio
       locked_(locked),
       at_(at),
       buy_(new Button(this, ENGINE_VOID_HANDLER(CollectibleDetails::OnBuyButtonClicked), false)) {
-  showFrame(this, "InventoryCollectiblesDetails_00/Base1");
+  ShowInventoryFrame(this, "InventoryCollectiblesDetails_00/Base1");
   SetCenter(at.panel.x, at.panel.y);
   nameLabel_->SetColor(1, 1, 0, 0.7f);
-  showFrame(countIcon_, "InventoryCollectiblesDetails_00/CollectiblesNumber");
+  ShowInventoryFrame(countIcon_, "InventoryCollectiblesDetails_00/CollectiblesNumber");
   countIcon_->SetCenter(at.count.x, at.count.y);
-  showFrame(buy_, "InventoryCollectiblesDetails_00/Customize");
+  ShowInventoryFrame(buy_, "InventoryCollectiblesDetails_00/Customize");
   buy_->SetCenter(at.buy.x, at.buy.y);
   buy_->SetTouchExtraOffsetX(10);
   buy_->SetTouchExtraOffsetY(10);
@@ -202,7 +196,7 @@ void CollectibleDetails::SetCollectibleImage() {
     picture_->SetCenter(at_.picture.x, at_.picture.y);
     picture_->SetScaleFromCenter(0.8f);
   } else {
-    showFrame(picture_, kBoxFrame);
+    ShowInventoryFrame(picture_, kBoxFrame);
     picture_->SetCenter(at_.picture.x, at_.picture.y);
   }
   grey(picture_, locked_);
@@ -303,7 +297,7 @@ void InventoryCollectablesDetailsScreen::LoadContent() {
     const bool locked = owned(c) < 1;
     if (!panel_) panel_ = new CollectibleDetails(c, positions_, locked);
     auto* button = new InventoryCollectablesButton(c, panel_, locked);
-    if (!gridFrame_.empty()) showFrame(button, gridFrame_);
+    if (!gridFrame_.empty()) ShowInventoryFrame(button, gridFrame_);
     const engine::Point at = CollectibleGridPosition(index++, gridOrigin_, buttonHeight_);
     button->SetCenter(at.x, at.y);
     button->SetButtonImage(InventoryPicturePath("Collectibles", c->getFeedImageURL()));
@@ -554,7 +548,7 @@ void CollectiblePurchaseScreen::LoadContent() {
     picture_ = new quandor::QNDBasicObject();
     picturePath_ = collectible_ ? InventoryPicturePath("Collectibles", collectible_->getFeedImageURL()) : "";
     pictureLoaded_ = LoadInventoryPicture(picture_, picturePath_);
-    if (!pictureLoaded_) showFrame(picture_, kBoxFrame);
+    if (!pictureLoaded_) ShowInventoryFrame(picture_, kBoxFrame);
     picture_->SetCenter(holder->GetCenterX(), holder->GetCenterY());
     if (pictureLoaded_) picture_->SetScaleFromCenter(0.85f);
     addDisplayChild(picture_);

@@ -8,7 +8,6 @@
 #include "framework/QNDBMFontLabel.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDScreenManager.h"
-#include "framework/QNDTextureCache.h"
 #include "game/inventory/CollectibleSet.h"
 #include "game/inventory/InventoryCollectablesDetailsScreen.h"
 #include "game/session/CollectibleVO.h"
@@ -26,11 +25,6 @@ constexpr const char* kViewAllFrame = "InventoryCollectiblesSummary_00/viewall";
 
 quandor::QNDNotificationCenter* centre() {
   return quandor::QNDNotificationCenter::sharedNotificationCenter();
-}
-
-void showFrame(quandor::QNDBasicObject* o, const std::string& frame) {
-  o->LoadFrameWithName(frame);
-  o->SetTexture(quandor::QNDTextureCache::GetTextureWithName(o->GetTextureName()));
 }
 
 }  // namespace
@@ -74,8 +68,8 @@ InventoryCollectibleCell::InventoryCollectibleCell(engine::Array* set)
       viewAll_(
           new Button(this, ENGINE_VOID_HANDLER(InventoryCollectibleCell::ViewCollectibleSelected), true)) {
   set_->retain();
-  showFrame(this, kPanelFrame);
-  showFrame(viewAll_, kViewAllFrame);
+  ShowInventoryFrame(this, kPanelFrame);
+  ShowInventoryFrame(viewAll_, kViewAllFrame);
   countLabel_->SetScaleFromCenter(0.4f);
   viewAll_->DisableButton();
 }
@@ -91,7 +85,7 @@ InventoryCollectibleCell::~InventoryCollectibleCell() {
 void InventoryCollectibleCell::SetPossitionsAndValues(const std::string& panelName, const engine::Point& icon,
                                                       const engine::Point& viewAll, const engine::Point& text,
                                                       int, bool drawPanel) {
-  if (!panelName.empty()) showFrame(this, panelName);
+  if (!panelName.empty()) ShowInventoryFrame(this, panelName);
   drawPanel_ = drawPanel;
   (void)icon;
   viewAll_->SetCenter(viewAll.x, viewAll.y);
@@ -113,7 +107,7 @@ void InventoryCollectibleCell::SetRoomImage(const std::string& path, const engin
   picture_ = new quandor::QNDBasicObject();
   pictureLoaded_ = LoadInventoryPicture(picture_, path);
   picturePath_ = path;
-  if (!pictureLoaded_ && !fallbackFrame.empty()) showFrame(picture_, fallbackFrame);
+  if (!pictureLoaded_ && !fallbackFrame.empty()) ShowInventoryFrame(picture_, fallbackFrame);
   picture_->SetCenter(point.x, point.y);
 }
 

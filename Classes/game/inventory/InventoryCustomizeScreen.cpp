@@ -34,13 +34,6 @@ quandor::QNDNotificationCenter* centre() {
 }
 quandor::QNDScreenManager* screens() { return quandor::EngineUtils::GetInstance()->screenManager; }
 
-quandor::QNDBasicObject* frameObject(const std::string& frame) {
-  auto* o = new quandor::QNDBasicObject();
-  o->LoadFrameWithName(frame);
-  o->SetTexture(quandor::QNDTextureCache::GetTextureWithName(o->GetTextureName()));
-  return o;
-}
-
 quandor::QNDBMFontLabel* makeLabel(const char* font, float width, const std::string& text) {
   auto* l = new quandor::QNDBMFontLabel(font, width, quandor::QNDBMFontLabel::kAlignCenter);
   l->SetText(text);
@@ -79,17 +72,16 @@ InventoryCustomDaubCell::InventoryCustomDaubCell(CustomDaubVO* dauber, const std
                                                  const engine::Point& at, const engine::Color4F& colour,
                                                  bool locked)
     : Button(nullptr, nullptr, true),
-      coinBg_(frameObject("InventoryCustomize_00/CoinBg")),
-      holder_(frameObject("InventoryCustomize_00/DaubHolder")),
-      coin_(frameObject("InventoryCustomize_00/Coin")),
+      coinBg_(NewInventoryFrameObject("InventoryCustomize_00/CoinBg")),
+      holder_(NewInventoryFrameObject("InventoryCustomize_00/DaubHolder")),
+      coin_(NewInventoryFrameObject("InventoryCustomize_00/Coin")),
       useLabel_(makeLabel("tahomaBDoutlined_56", 100, "USE")),
       buyLabel_(makeLabel("tahomaBDoutlined_56", 100, "BUY")),
       colour_(colour),
       locked_(locked) {
   SetCallback(this, ENGINE_VOID_HANDLER(InventoryCustomDaubCell::DaubCellSelected));
   setCustomDaub(dauber);
-  LoadFrameWithName(frameName);
-  SetTexture(quandor::QNDTextureCache::GetTextureWithName(GetTextureName()));
+  ShowInventoryFrame(this, frameName);
   SetCenter(at.x, at.y);
   SetScaleFromCenter(0.9f);
   useLabel_->SetScaleFromCenter(0.4f);
@@ -294,8 +286,7 @@ void InventoryCustomizeScreen::NewDaubSelected(engine::Object* object) {
   if (!dauber || !preview_) return;
   const float cx = preview_->GetCenterX(), cy = preview_->GetCenterY();
   const float scale = preview_->GetScale();
-  preview_->LoadFrameWithName(daubFrame(dauber));
-  preview_->SetTexture(quandor::QNDTextureCache::GetTextureWithName(preview_->GetTextureName()));
+  ShowInventoryFrame(preview_, daubFrame(dauber));
   preview_->SetScalingFactor(scale);
   preview_->SetCenter(cx, cy);
   preview_->SetColor(colour_.r, colour_.g, colour_.b, colour_.a);

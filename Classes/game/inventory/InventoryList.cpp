@@ -68,6 +68,17 @@ std::string InventoryPicturePath(const std::string& folder, const std::string& u
   return quandor::QNDFileSaverAdapter::GetFilePathInDocuments("Assets/" + folder + "/" + name);
 }
 
+void ShowInventoryFrame(quandor::QNDBasicObject* object, const std::string& frame) {
+  object->LoadFrameWithName(frame);
+  object->SetTexture(quandor::QNDTextureCache::GetTextureWithName(object->GetTextureName()));
+}
+
+quandor::QNDBasicObject* NewInventoryFrameObject(const std::string& frame) {
+  auto* o = new quandor::QNDBasicObject();
+  ShowInventoryFrame(o, frame);
+  return o;
+}
+
 bool LoadInventoryPicture(quandor::QNDBasicObject* object, const std::string& path) {
   if (!object || path.empty() || !quandor::QNDFileSaverAdapter::FileExistAtPath(path + ".png")) return false;
   quandor::QNDTexture2D* texture = quandor::QNDTextureCache::LoadTexture(path, false, "png");

@@ -53,6 +53,10 @@ bool InventoryRectContains(const engine::Rect& rect, int x, int y);
 // The documents path "Assets/<folder>/<N>" where N is the last path component
 // of url without its extension ("" when the url names no file).
 std::string InventoryPicturePath(const std::string& folder, const std::string& url);
+// Shows the still sheet frame on object, its texture taken from the cache.
+void ShowInventoryFrame(quandor::QNDBasicObject* object, const std::string& frame);
+// A new object (one count, the caller's) showing the frame.
+quandor::QNDBasicObject* NewInventoryFrameObject(const std::string& frame);
 // Loads the documents picture path + ".png" into object at half its pixel
 // size. A file that is missing gives false; one that does not load is
 // deleted (so the next download fetches it again) and gives false. On

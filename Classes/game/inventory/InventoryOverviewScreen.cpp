@@ -4,7 +4,6 @@
 
 #include "engine/MatrixStack.h"
 #include "framework/QNDBMFontLabel.h"
-#include "framework/QNDTextureCache.h"
 #include "game/quests/QuestManager.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
@@ -28,10 +27,7 @@ InventoryOverviewCell::InventoryOverviewCell(const std::string& label, const std
                                              const std::string& baseFrame)
     : label_(makeLabel("tahoma_56", 200, quandor::QNDBMFontLabel::kAlignLeft, 0.6f)),
       value_(makeLabel("tahomaBD_56", 200, quandor::QNDBMFontLabel::kAlignCenter, 0.6f)) {
-  if (!baseFrame.empty()) {
-    LoadFrameWithName(baseFrame);
-    SetTexture(quandor::QNDTextureCache::GetTextureWithName(GetTextureName()));
-  }
+  if (!baseFrame.empty()) ShowInventoryFrame(this, baseFrame);
   label_->SetText(label);
   value_->SetText(value);
   label_->SetColor(1, 1, 1, 1);

@@ -71,19 +71,12 @@ void CrossPromoCell::SetImage() {
   CustomAssetsManager* assets = CustomAssetsManager::GetInstance();
   if (!assets->IsAssetEnabled(record_->getId()) || record_->getImageName().empty()) return;
   const std::string path = assets->GetAssetFullPath(record_->getImageName());
-  auto* picture = new quandor::QNDBasicObject();
-  if (!LoadInventoryPicture(picture, path)) {
-    picture->release();
-    return;
-  }
+  if (!ReplaceInventoryPicture(picture_, picturePath_, path)) return;
   // LoadInventoryPicture halves the pixel size; this picture is divided by
   // the division factor instead.
-  picture->SetScaleX(2 / divisionFactor_);
-  picture->SetScaleY(2 / divisionFactor_);
-  picture->SetCenter(picturePos_.x, picturePos_.y);
-  engine::safeRelease(picture_);
-  picture_ = picture;
-  picturePath_ = path;
+  picture_->SetScaleX(2 / divisionFactor_);
+  picture_->SetScaleY(2 / divisionFactor_);
+  picture_->SetCenter(picturePos_.x, picturePos_.y);
   loaded_ = true;
 }
 

@@ -81,17 +81,7 @@ void InventoryAchievementCell::UpdatePositions(float dy, const Template& at) {
 }
 
 void InventoryAchievementCell::SetAchievementIcon(const std::string& path, const engine::Point& point) {
-  auto* icon = new quandor::QNDBasicObject();
-  if (!LoadInventoryPicture(icon, path)) {
-    icon->release();
-    return;
-  }
-  if (icon_) {
-    ReleaseInventoryPicture(iconPath_);
-    icon_->release();
-  }
-  icon_ = icon;
-  iconPath_ = path;
+  if (!ReplaceInventoryPicture(icon_, iconPath_, path)) return;
   icon_->SetCenter(point.x, point.y);
   icon_->SetScaleFromCenter(0.55f);
 }

@@ -86,17 +86,7 @@ InventoryCollectablesButton::~InventoryCollectablesButton() {
 }
 
 void InventoryCollectablesButton::SetButtonImage(const std::string& path) {
-  auto* picture = new quandor::QNDBasicObject();
-  if (!LoadInventoryPicture(picture, path)) {
-    picture->release();
-    return;
-  }
-  if (picture_) {
-    ReleaseInventoryPicture(picturePath_);
-    picture_->release();
-  }
-  picture_ = picture;
-  picturePath_ = path;
+  if (!ReplaceInventoryPicture(picture_, picturePath_, path)) return;
   picture_->SetCenter(GetCenterX(), GetCenterY());
   picture_->SetScaleFromCenter(0.6f);
   tint();

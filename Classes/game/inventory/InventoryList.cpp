@@ -99,6 +99,22 @@ void ReleaseInventoryPicture(const std::string& path) {
   if (!path.empty()) quandor::QNDTextureCache::UnloadTexture(path);
 }
 
+bool ReplaceInventoryPicture(quandor::QNDBasicObject*& picture, std::string& picturePath,
+                             const std::string& path) {
+  auto* loaded = new quandor::QNDBasicObject();
+  if (!LoadInventoryPicture(loaded, path)) {
+    loaded->release();
+    return false;
+  }
+  if (picture) {
+    ReleaseInventoryPicture(picturePath);
+    picture->release();
+  }
+  picture = loaded;
+  picturePath = path;
+  return true;
+}
+
 // ---- The player header.
 
 InventoryPlayerHeader::~InventoryPlayerHeader() {

@@ -64,6 +64,11 @@ quandor::QNDBasicObject* NewInventoryFrameObject(const std::string& frame);
 // back by ReleaseInventoryPicture.
 bool LoadInventoryPicture(quandor::QNDBasicObject* object, const std::string& path);
 void ReleaseInventoryPicture(const std::string& path);
+// Loads the picture path into a new object; when it loads, it takes the
+// place of picture (whose picture count is given back and which is released)
+// and picturePath becomes path. False, both unchanged, when it does not load.
+bool ReplaceInventoryPicture(quandor::QNDBasicObject*& picture, std::string& picturePath,
+                             const std::string& path);
 
 // The header the overview and the achievements tab share.
 class InventoryPlayerHeader {

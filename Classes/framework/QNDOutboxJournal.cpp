@@ -1,16 +1,13 @@
 #include "framework/QNDOutboxJournal.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "shell/FileIO.h"
 
 namespace quandor {
 
@@ -92,24 +89,11 @@ std::string record(const std::vector<std::string>& fields) {
   return std::string(sum) + " " + body + "\n";
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 int parseCount(const std::string& text) { return std::max(0, std::atoi(text.c_str())); }
 
 }  // namespace
 
 QNDOutboxJournal::QNDOutboxJournal(std::string path) : path_(std::move(path)) {}
-
-QNDOutboxJournal::~QNDOutboxJournal() { closeFile(); }
 
 bool QNDOutboxJournal::Exists() const {
   std::error_code ec;
@@ -134,8 +118,8 @@ std::string QNDOutboxJournal::RefusalsRecord(const std::string& id, int refusals
 std::vector<QNDOutboxJournal::Item> QNDOutboxJournal::Load(std::size_t* skipped) const {
   std::vector<Item> items;
   std::size_t bad = 0;
-  std::ifstream in(path_, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  shell::readWholeFile(path_, &text);  // a missing file reads as none
   std::vector<std::string> fields;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -186,48 +170,24 @@ std::vector<QNDOutboxJournal::Item> QNDOutboxJournal::Load(std::size_t* skipped)
   return items;
 }
 
-bool QNDOutboxJournal::openForAppend() {
-  if (fd_ >= 0) return true;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  return fd_ >= 0;
-}
-
-void QNDOutboxJournal::closeFile() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
 bool QNDOutboxJournal::Append(const std::string& records) {
   if (records.empty()) return true;
   if (path_.empty()) return false;
-  if (!openForAppend()) return false;
-  return writeAll(fd_, records);
+  makeFolder();
+  return shell::appendToFile(path_, records);
 }
 
 bool QNDOutboxJournal::Rewrite(const std::vector<Item>& items) {
   if (path_.empty()) return false;  // no documents folder
   std::string bytes;
   for (const Item& item : items) bytes += AddRecord(item);
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
-  const std::string temporary = path_ + ".part";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  closeFile();  // the next append goes to the new file
-  return true;
+  makeFolder();
+  return shell::writeFileAtomically(path_, bytes);
 }
 
-void QNDOutboxJournal::Remove() {
-  closeFile();
-  ::unlink(path_.c_str());
+void QNDOutboxJournal::makeFolder() const {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
 }
 
 }  // namespace quandor

@@ -35,7 +35,6 @@ class QNDOutboxJournal {
 
   // path: the journal's full path. Nothing is opened yet.
   explicit QNDOutboxJournal(std::string path);
-  ~QNDOutboxJournal();
   QNDOutboxJournal(const QNDOutboxJournal&) = delete;
   QNDOutboxJournal& operator=(const QNDOutboxJournal&) = delete;
 
@@ -57,17 +56,13 @@ class QNDOutboxJournal {
   // Replaces the file with the records of items, atomically. False when it
   // failed; the old file then stays as it was.
   bool Rewrite(const std::vector<Item>& items);
-  // Removes the file.
-  void Remove();
 
   const std::string& path() const { return path_; }
 
  private:
-  bool openForAppend();
-  void closeFile();
+  void makeFolder() const;
 
   std::string path_;
-  int fd_ = -1;
 };
 
 }  // namespace quandor

@@ -8,35 +8,14 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "ZoneScope.h"
 #include "engine/Engine.h"
 
 namespace {
 
 using quandor::QNDDate;
 
-// Sets the process's time zone for the scope of the object.
-class ZoneScope {
- public:
-  explicit ZoneScope(const char* zone) {
-    const char* old = std::getenv("TZ");
-    hadOld_ = old != nullptr;
-    if (old) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZoneScope() {
-    if (hadOld_) {
-      setenv("TZ", old_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  bool hadOld_ = false;
-  std::string old_;
-};
+using testsupport::ZoneScope;
 
 const char* const kZones[] = {"UTC", "Europe/London", "Europe/Berlin"};
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "OutboxItems.h"
 #include "TestSupport.h"
 #include "TimerTestSupport.h"
 #include "engine/Engine.h"
@@ -32,17 +33,8 @@ using Verdict = QNDOutbox::Verdict;
 
 constexpr const char* kKey = "TestOutboxQueue";
 
-engine::Dictionary* item(const std::string& text) {
-  engine::Dictionary* d = engine::Dictionary::create();
-  d->setObject(quandor::QNDString::createWithString(text), "text");
-  return d;
-}
-
-std::string textOf(engine::Object* o) {
-  auto* d = dynamic_cast<engine::Dictionary*>(o);
-  auto* s = d ? dynamic_cast<engine::String*>(d->objectForKey("text")) : nullptr;
-  return s ? s->text() : "<none>";
-}
+engine::Dictionary* item(const std::string& text) { return testsupport::outboxItem(text); }
+std::string textOf(engine::Object* o) { return testsupport::outboxItemText(o); }
 
 struct Post {
   std::string id;

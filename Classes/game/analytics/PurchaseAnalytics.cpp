@@ -1,5 +1,6 @@
 #include "game/analytics/PurchaseAnalytics.h"
 
+#include <iterator>
 #include <string>
 
 #include "framework/QNDString.h"
@@ -37,45 +38,26 @@ void LogCreditedPurchase(zephrin::ZPCoinPackageVO* pack) {
     engine::Dictionary* offer = pack->getBundle();
     const bool hasOffer = offer && offer->objectForKey("offerType");
     const int type = hasOffer ? zephrin::ZPBasicVO::IntValue(offer->objectForKey("offerType")) : 0;
-    bool c = false, e = false, p = false;
-    if (!hasOffer) {
-      c = amount("coins") != 0;
-      e = amount("energy") != 0;
-      p = amount("powerup") != 0;
-    }
-    switch (type) {
-      case 1:
-        c = true;
-        break;
-      case 2:
-        e = true;
-        break;
-      case 3:
-        p = true;
-        break;
-      case 4:
-        c = e = true;
-        break;
-      case 5:
-        c = p = true;
-        break;
-      case 6:
-        e = p = true;
-        break;
-      case 7:
-        c = e = p = true;
-        break;
-      default:
-        break;
-    }
+    // What each offer type credits: coins, energy, power-ups.
+    struct Credits {
+      bool coins, energy, powerups;
+    };
+    static constexpr Credits kByType[] = {{false, false, false}, {true, false, false}, {false, true, false},
+                                          {false, false, true},  {true, true, false},  {true, false, true},
+                                          {false, true, true},   {true, true, true}};
+    Credits credits{false, false, false};
+    if (!hasOffer)
+      credits = {amount("coins") != 0, amount("energy") != 0, amount("powerup") != 0};
+    else if (type > 0 && type < static_cast<int>(std::size(kByType)))
+      credits = kByType[type];
     if (type == 7) {
-      if (e) energy();
-      if (c) coins();
+      if (credits.energy) energy();
+      if (credits.coins) coins();
     } else {
-      if (c) coins();
-      if (e) energy();
+      if (credits.coins) coins();
+      if (credits.energy) energy();
     }
-    if (p)
+    if (credits.powerups)
       AnalyticManager::LogPowerupPurchaseSuccess(pack->getId(), price, pack->getTransactionIdentifier(),
                                                  amount("powerup"), "");
   }

@@ -102,10 +102,7 @@ void FirstTimeRewardPopup::pay(bool closed) {
   if (paid_) return;
   paid_ = true;
   if (reward_ && GVBUserData::GetInstance()) credit();
-  if (closed && dynamic_cast<FirstTimeRewardOutOfCoin*>(this))
-    AnalyticManager::LogOutOfCoinsGUIEvent("close_button");
-  if (closed && !dynamic_cast<FirstTimeRewardOutOfCoin*>(this))
-    AnalyticManager::LogOutOfEnergyGUIEvent("close_button");
+  if (closed) logClosed();
   finish();
   ExitScreen();
 }
@@ -125,6 +122,7 @@ void FirstTimeRewardOutOfEnergy::credit() {
   AnalyticManager::LogEnergySource("outofenergy_reward", energy, 2, "");
 }
 void FirstTimeRewardOutOfEnergy::finish() { GameUtil::GetInstance()->setOutOfEnergyActive(false); }
+void FirstTimeRewardOutOfEnergy::logClosed() { AnalyticManager::LogOutOfEnergyGUIEvent("close_button"); }
 
 FirstTimeRewardOutOfCoin::FirstTimeRewardOutOfCoin()
     : FirstTimeRewardPopup("r_53", "FirstTimeRewardOutOfCoins", "CoinTextBox") {
@@ -141,5 +139,6 @@ void FirstTimeRewardOutOfCoin::credit() {
   postPlayerData();
 }
 void FirstTimeRewardOutOfCoin::finish() { GameUtil::GetInstance()->setOutOfCoinsActive(false); }
+void FirstTimeRewardOutOfCoin::logClosed() { AnalyticManager::LogOutOfCoinsGUIEvent("close_button"); }
 
 }  // namespace gvb

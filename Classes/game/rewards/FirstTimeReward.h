@@ -47,6 +47,8 @@ class FirstTimeRewardPopup : public InteractiveScreen {
   virtual int amount() const = 0;
   virtual void credit() = 0;
   virtual void finish() = 0;
+  // The analytics event of the close button.
+  virtual void logClosed() = 0;
 
  private:
   void pay(bool closed);
@@ -71,6 +73,7 @@ class FirstTimeRewardOutOfEnergy : public FirstTimeRewardPopup {
   int amount() const override;
   void credit() override;
   void finish() override;
+  void logClosed() override;
 };
 
 // Coins: record flag, record coins, game server "add coins", save, the
@@ -83,6 +86,7 @@ class FirstTimeRewardOutOfCoin : public FirstTimeRewardPopup {
   int amount() const override;
   void credit() override;
   void finish() override;
+  void logClosed() override;
 };
 
 }  // namespace gvb

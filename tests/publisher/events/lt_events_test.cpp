@@ -22,6 +22,7 @@
 #include "TestAssetServer.h"
 #include "TestSupport.h"
 #include "TimerTestSupport.h"
+#include "ZoneScope.h"
 #include "framework/EngineUtils.h"
 #include "framework/JSONRPCClient.h"
 #include "framework/QNDJSONParser.h"
@@ -42,28 +43,7 @@ using zephrin::InAppOfferVO;
 using zephrin::LTEMEventVO;
 using zephrin::LTEventManager;
 
-// Sets the process's time zone for the scope of the object.
-class ZoneScope {
- public:
-  explicit ZoneScope(const char* zone) {
-    const char* old = std::getenv("TZ");
-    hadOld_ = old != nullptr;
-    if (old) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZoneScope() {
-    if (hadOld_)
-      setenv("TZ", old_.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool hadOld_ = false;
-  std::string old_;
-};
+using testsupport::ZoneScope;
 
 // An event record; data is its offer.
 Json::Value record(const std::string& id, Json::Value data, const std::string& assetUrl = "",

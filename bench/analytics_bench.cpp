@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "BenchSupport.h"
@@ -31,6 +32,12 @@ struct Fixture {
     shell::registerDesktopFileSaver(docs, "Bench/1.0");
     hub = zephrin::ZPBingoAnalyticsManager::GetInstance();
     hub->InitializeInHouseAnalytics("318046227712944", zephrin::PlatFormAndroid, "http://127.0.0.1:9/none");
+  }
+  // The queue's files grow to some hundred megabytes over the runs: gone with
+  // the process.
+  ~Fixture() {
+    std::error_code ec;
+    std::filesystem::remove_all(docs, ec);
   }
 };
 

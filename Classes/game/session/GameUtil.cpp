@@ -561,7 +561,7 @@ const std::string& GameUtil::AssetServerBase() { return assetBase(); }
 void GameUtil::SetSocialPictureBase(const std::string& base) { pictureBase() = withoutTrailingSlash(base); }
 
 std::string GameUtil::SocialPictureUrl(const std::string& id) {
-  return replaceAll(pictureBase() + "/[UserID]/picture?type=square", "[UserID]", id);
+  return pictureBase() + "/" + id + "/picture?type=square";
 }
 
 void GameUtil::SetAssetServerBase(const std::string& base) { assetBase() = withoutTrailingSlash(base); }

@@ -36,16 +36,22 @@ struct Event {
   std::string text() const { return category + "/" + action + (label.empty() ? "" : "/" + label); }
 };
 
+// An event's run, counter, category and action from its JSON form.
+Event eventOf(const Json::Value& e) {
+  Event ev;
+  const std::string id = e["event_id"].asString();
+  ev.process = id.substr(0, id.find('-'));
+  ev.counter = e["opt_counter"].asInt64();
+  ev.category = e["category"].asString();
+  ev.action = e["action"].asString();
+  return ev;
+}
+
 std::vector<Event> keptEvents(testsupport::LocalWorld& world) {
   std::vector<Event> out;
   for (const Json::Value& row : world.control("GET", "/control/tracker/events")) {
     const Json::Value& e = row["event"];
-    Event ev;
-    const std::string id = e["event_id"].asString();
-    ev.process = id.substr(0, id.find('-'));
-    ev.counter = e["opt_counter"].asInt64();
-    ev.category = e["category"].asString();
-    ev.action = e["action"].asString();
+    Event ev = eventOf(e);
     ev.label = e["opt_label"].asString();
     ev.value1 = e["opt_value1"].asString();
     out.push_back(ev);
@@ -95,9 +101,7 @@ testsupport::HostRunResult runHost(testsupport::LocalWorld& world, const std::st
   o.documents = documents;
   o.onLine = r.onLine;
   o.killWhen = r.killWhen;
-  o.args = {"--backend",     world.baseUrl(),
-            "--game-server", "127.0.0.1:" + std::to_string(world.gamePort()),
-            "--frames",      std::to_string(r.frames)};
+  o.args = world.hostArgs(r.frames);
   return testsupport::runHost(o);
 }
 
@@ -294,14 +298,7 @@ std::vector<Event> queuedEvents(const std::string& documents) {
       if (field.first != "event") continue;
       // The stored text is the event's JSON text as the body of a JSON string.
       const Json::Value text = parse("[\"" + field.second + "\"]")[0];
-      const Json::Value e = parse(text.asString());
-      Event ev;
-      const std::string id = e["event_id"].asString();
-      ev.process = id.substr(0, id.find('-'));
-      ev.counter = e["opt_counter"].asInt64();
-      ev.category = e["category"].asString();
-      ev.action = e["action"].asString();
-      out.push_back(ev);
+      out.push_back(eventOf(parse(text.asString())));
     }
   }
   return out;

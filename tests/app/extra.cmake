@@ -22,23 +22,11 @@ if(TARGET app_game_layer_frame_test)
   target_link_libraries(app_game_layer_frame_test PRIVATE PkgConfig::HTTPLIB)
 endif()
 
-# Card selection and the waiting room run the host against the local world.
-if(TARGET app_card_selection_run_test)
-  target_compile_definitions(app_card_selection_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
-  add_dependencies(app_card_selection_run_test harlowtide-desktop qnd_app_package localworld)
-endif()
-
 # The lobby runs the host against the local world and reads its fixtures.
 if(TARGET app_lobby_run_test)
   target_compile_definitions(app_lobby_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>"
     QND_WORLD_FIXTURES="${QND_LOCALWORLD_FIXTURES}")
   add_dependencies(app_lobby_run_test harlowtide-desktop qnd_app_package localworld)
-endif()
-
-# A quest completed by a round runs the host against the local world.
-if(TARGET app_quest_run_test)
-  target_compile_definitions(app_quest_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
-  add_dependencies(app_quest_run_test harlowtide-desktop qnd_app_package localworld)
 endif()
 
 # Two hosts chat through the local world, tapping the HUD's chat button where
@@ -83,26 +71,13 @@ if(TARGET app_offer_run_test)
   add_dependencies(app_offer_run_test harlowtide-desktop qnd_app_package localworld)
 endif()
 
-# The analytics runs read the in-house events back from the local world.
-if(TARGET app_analytics_run_test)
-  target_compile_definitions(app_analytics_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
-  add_dependencies(app_analytics_run_test harlowtide-desktop qnd_app_package localworld)
-endif()
-
-# The inventory's tabs, purchases and set claim run the host against the local world.
-if(TARGET app_inventory_run_test)
-  target_compile_definitions(app_inventory_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
-  add_dependencies(app_inventory_run_test harlowtide-desktop qnd_app_package localworld)
-endif()
-
-# The stores run the host against the local world.
-if(TARGET app_store_run_test)
-  target_compile_definitions(app_store_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
-  add_dependencies(app_store_run_test harlowtide-desktop qnd_app_package localworld)
-endif()
-
-# The social network's road runs the host against the local world.
-if(TARGET app_social_run_test)
-  target_compile_definitions(app_social_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
-  add_dependencies(app_social_run_test harlowtide-desktop qnd_app_package localworld)
-endif()
+# The runs that start the host against the local world with no more than its
+# path: card selection and the waiting room, a quest completed by a round, the
+# in-house analytics read back from the world, the inventory's tabs and
+# purchases, the stores, and the social network's road.
+foreach(_run card_selection quest analytics inventory store social)
+  if(TARGET app_${_run}_run_test)
+    target_compile_definitions(app_${_run}_run_test PRIVATE QND_DESKTOP_HOST="$<TARGET_FILE:harlowtide-desktop>")
+    add_dependencies(app_${_run}_run_test harlowtide-desktop qnd_app_package localworld)
+  endif()
+endforeach()

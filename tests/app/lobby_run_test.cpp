@@ -49,13 +49,7 @@ testsupport::HostRunOptions hostOptions(testsupport::LocalWorld& world, const st
   o.program = QND_DESKTOP_HOST;
   o.script = script;
   o.documents = docs;
-  o.args = {"--backend",     world.baseUrl(),
-            "--game-server", "127.0.0.1:" + std::to_string(world.gamePort()),
-            "--frames",      std::to_string(frames)};
-  for (const std::string& s : shots) {
-    o.args.push_back("--screenshot-at");
-    o.args.push_back(s);
-  }
+  o.args = world.hostArgs(frames, shots);
   return o;
 }
 

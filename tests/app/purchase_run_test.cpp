@@ -128,13 +128,7 @@ testsupport::HostRunResult runHost(testsupport::LocalWorld& world, const std::st
   o.documents = documents;
   o.onLine = r.onLine;
   o.killWhen = r.killWhen;
-  o.args = {"--backend",     world.baseUrl(),
-            "--game-server", "127.0.0.1:" + std::to_string(world.gamePort()),
-            "--frames",      std::to_string(r.frames)};
-  for (const std::string& s : r.shots) {
-    o.args.push_back("--screenshot-at");
-    o.args.push_back(s);
-  }
+  o.args = world.hostArgs(r.frames, r.shots);
   return testsupport::runHost(o);
 }
 

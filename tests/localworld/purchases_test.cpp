@@ -337,4 +337,20 @@ TEST_F(Purchases, APaidPowerPackTakesNoCoinsAndACollectibleIsPricedByItsRecord) 
   EXPECT_EQ(world_.ledger("gvb_zp1")["coins"].asDouble(), 1000);
 }
 
+// A limited-time offer's pack grants what its sheet's "offer" names: its
+// coins and energy into the ledger and its power-ups into the record, the
+// bundle stating each.
+TEST_F(Purchases, ALimitedOffersPackGrantsItsOffersCoinsEnergyAndPowerUps) {
+  const std::string data = purchase("GPA.30", "com.corvessa.harlowtidebingo.springoffer1");
+  const Json::Value offer = validate("gvb_zp1", fields(data, sign(data), "GPA.30", "springoffer1"));
+  ASSERT_EQ(offer["data"]["status"], "success") << toJson(offer);
+  EXPECT_EQ(offer["data"]["bundle"]["coins"], "2000");
+  EXPECT_EQ(offer["data"]["bundle"]["energy"], "5");
+  EXPECT_EQ(offer["data"]["bundle"]["powerup"], "2");
+  EXPECT_EQ(offer["data"]["balances"]["coins"].asInt64(), 2000);
+  EXPECT_EQ(offer["data"]["balances"]["powerUps"]["powerItem1"].asInt(), 2);
+  EXPECT_EQ(world_.ledger("gvb_zp1")["coins"].asDouble(), 2000);
+  EXPECT_NE(world_.stored("gvb_zp1")["powerUps_"]["S"].asString().find("powerItem1"), std::string::npos);
+}
+
 }  // namespace

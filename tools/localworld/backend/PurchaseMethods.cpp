@@ -135,6 +135,23 @@ const Json::Value* packOf(World& world, const Receipt& r, const std::string& ite
   return pack;
 }
 
+// Adds the power-up counts by item (an object; anything else adds none) to
+// the player's record; returns the record's counts, and how many were added
+// into *added.
+Json::Value addPowerUps(World& w, const std::string& player, const Json::Value& add,
+                        Json::Int64* added = nullptr) {
+  Json::Value counts = recordContainer(w, player, "powerUps", Json::Value(Json::objectValue));
+  Json::Int64 total = 0;
+  if (add.isObject())
+    for (const std::string& key : add.getMemberNames()) {
+      counts[key] = countOf(counts[key]) + countOf(add[key]);
+      total += countOf(add[key]);
+    }
+  putContainer(w, player, "powerUps", counts);
+  if (added) *added = total;
+  return counts;
+}
+
 // Grants a checked receipt once per transaction id (see the top).
 Json::Value grantOnce(World& world, const char* method, const std::string& player, const Receipt& receipt,
                       const Json::Value& pack) {
@@ -173,25 +190,13 @@ Json::Value grantOnce(World& world, const char* method, const std::string& playe
     data["balances"] = balancesOf(w, player);
     const Json::Value* powerPack = sheetRecord(w, "powerUpPacksCanvas", kPaidPowerPack);
     if (category == "power" && powerPack && (*powerPack)["powerups"].isObject()) {
-      const Json::Value& powerups = (*powerPack)["powerups"];
-      Json::Value counts = recordContainer(w, player, "powerUps", Json::Value(Json::objectValue));
-      for (const std::string& key : powerups.getMemberNames())
-        counts[key] = countOf(counts[key]) + countOf(powerups[key]);
-      putContainer(w, player, "powerUps", counts);
-      data["balances"]["powerUps"] = counts;
+      data["balances"]["powerUps"] = addPowerUps(w, player, (*powerPack)["powerups"]);
       bundle["powerup"] = std::to_string(value);
     }
     if (isOffer && offer["powerups"].isObject() && !offer["powerups"].empty()) {
-      const Json::Value& powerups = offer["powerups"];
-      Json::Value counts = recordContainer(w, player, "powerUps", Json::Value(Json::objectValue));
-      Json::Int64 total = 0;
-      for (const std::string& key : powerups.getMemberNames()) {
-        counts[key] = countOf(counts[key]) + countOf(powerups[key]);
-        total += countOf(powerups[key]);
-      }
-      putContainer(w, player, "powerUps", counts);
-      data["balances"]["powerUps"] = counts;
-      bundle["powerup"] = std::to_string(total);
+      Json::Int64 added = 0;
+      data["balances"]["powerUps"] = addPowerUps(w, player, offer["powerups"], &added);
+      bundle["powerup"] = std::to_string(added);
     }
     data["status"] = "success";
     data["amount"] = pack["price"];
@@ -202,14 +207,27 @@ Json::Value grantOnce(World& world, const char* method, const std::string& playe
   });
 }
 
-// The signed purchase data's order and product, under the given key names.
-bool readPurchase(const std::string& data, const char* orderKey, Receipt& out, Json::Value* whole = nullptr) {
+// The signed purchase data's order (under orderKey, which must be the
+// client's "transactionID") and product; the refusal's reason, or empty.
+std::string readPurchase(const std::string& data, const char* orderKey, const Json::Value& fields,
+                         Receipt& out, Json::Value* whole = nullptr) {
   Json::Value purchase;
-  if (!parseJson(data, purchase) || !purchase.isObject()) return false;
+  if (!parseJson(data, purchase) || !purchase.isObject()) return "receipt is not a purchase";
   out.transactionId = purchase[orderKey].isString() ? purchase[orderKey].asString() : "";
   out.product = purchase["productId"].isString() ? purchase["productId"].asString() : "";
   if (whole) *whole = purchase;
-  return true;
+  if (out.transactionId.empty() || out.transactionId != fieldText(fields, "transactionID"))
+    return "transaction id does not match the receipt";
+  return "";
+}
+
+// The checked receipt's pack (the client's "itemId"), then its grant.
+Json::Value grantPack(World& world, const char* method, const std::string& player, const Json::Value& fields,
+                      const Receipt& receipt) {
+  std::string why;
+  const Json::Value* pack = packOf(world, receipt, fieldText(fields, "itemId"), why);
+  if (!pack) return refusal(why);
+  return grantOnce(world, method, player, receipt, *pack);
 }
 
 Json::Value validateGooglePlay(World& world, const Json::Value& params) {
@@ -221,13 +239,9 @@ Json::Value validateGooglePlay(World& world, const Json::Value& params) {
   if (!storeSignatureValid(world.storeKey(), purchaseData, fieldText(fields, "signature")))
     return refusal("signature does not match");
   Receipt receipt;
-  if (!readPurchase(purchaseData, "orderId", receipt)) return refusal("receipt is not a purchase");
-  if (receipt.transactionId.empty() || receipt.transactionId != fieldText(fields, "transactionID"))
-    return refusal("transaction id does not match the receipt");
-  std::string why;
-  const Json::Value* pack = packOf(world, receipt, fieldText(fields, "itemId"), why);
-  if (!pack) return refusal(why);
-  return grantOnce(world, kMethod, player, receipt, *pack);
+  if (const std::string why = readPurchase(purchaseData, "orderId", fields, receipt); !why.empty())
+    return refusal(why);
+  return grantPack(world, kMethod, player, fields, receipt);
 }
 
 Json::Value validateAmazon(World& world, const Json::Value& params) {
@@ -240,16 +254,12 @@ Json::Value validateAmazon(World& world, const Json::Value& params) {
   if (!storeSignatureValid(world.storeKey(), token, signature)) return refusal("signature does not match");
   Receipt receipt;
   Json::Value whole;
-  if (!readPurchase(token, "receiptId", receipt, &whole)) return refusal("receipt is not a purchase");
-  if (receipt.transactionId.empty() || receipt.transactionId != fieldText(fields, "transactionID"))
-    return refusal("transaction id does not match the receipt");
+  if (const std::string why = readPurchase(token, "receiptId", fields, receipt, &whole); !why.empty())
+    return refusal(why);
   const std::string user = whole["userId"].isString() ? whole["userId"].asString() : "";
   if (user.empty() || user != fieldText(fields, "amazonUserId"))
     return refusal("store user does not match the receipt");
-  std::string why;
-  const Json::Value* pack = packOf(world, receipt, fieldText(fields, "itemId"), why);
-  if (!pack) return refusal(why);
-  return grantOnce(world, kMethod, player, receipt, *pack);
+  return grantPack(world, kMethod, player, fields, receipt);
 }
 
 Json::Value validateIOS(World& world, const Json::Value& params) {
@@ -265,13 +275,9 @@ Json::Value validateIOS(World& world, const Json::Value& params) {
   if (!storeSignatureValid(world.storeKey(), data, wrapped["signature"].asString()))
     return refusal("signature does not match");
   Receipt receipt;
-  if (!readPurchase(data, "transactionId", receipt)) return refusal("receipt is not a purchase");
-  if (receipt.transactionId.empty() || receipt.transactionId != fieldText(fields, "transactionID"))
-    return refusal("transaction id does not match the receipt");
-  std::string why;
-  const Json::Value* pack = packOf(world, receipt, fieldText(fields, "itemId"), why);
-  if (!pack) return refusal(why);
-  return grantOnce(world, kMethod, player, receipt, *pack);
+  if (const std::string why = readPurchase(data, "transactionId", fields, receipt); !why.empty())
+    return refusal(why);
+  return grantPack(world, kMethod, player, fields, receipt);
 }
 
 // Coin-priced purchases: price from the sheet, coins from the ledger.
@@ -307,18 +313,10 @@ void addPurchaseMethods(MethodTable& table) {
   table["InappPurchase.validateInAppPurchase"] = {0, validateIOS};
   table["InGamePurchase.updatePowerUps"] = {
       0, [](World& world, const Json::Value& params) {
-        return coinPriced(world, params, "InGamePurchase.updatePowerUps", "powerUpPacksCanvas",
-                          [](World& w, const std::string& player, const std::string&, const Json::Value& item,
-                             Json::Value& result) {
-                            Json::Value counts =
-                                recordContainer(w, player, "powerUps", Json::Value(Json::objectValue));
-                            const Json::Value& add = item["powerups"];
-                            if (add.isObject())
-                              for (const std::string& key : add.getMemberNames())
-                                counts[key] = countOf(counts[key]) + countOf(add[key]);
-                            putContainer(w, player, "powerUps", counts);
-                            result["powerUps_"] = counts;
-                          });
+        return coinPriced(
+            world, params, "InGamePurchase.updatePowerUps", "powerUpPacksCanvas",
+            [](World& w, const std::string& player, const std::string&, const Json::Value& item,
+               Json::Value& result) { result["powerUps_"] = addPowerUps(w, player, item["powerups"]); });
       }};
   table["InGamePurchase.updateDaub"] = {
       0, [](World& world, const Json::Value& params) {

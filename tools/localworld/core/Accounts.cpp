@@ -24,21 +24,17 @@ std::string linkedTo(Database& db, const std::string& socialId) {
   return found;
 }
 
-bool isPublisherId(Database& db, const std::string& id) {
-  Statement q(db, "SELECT 1 FROM identities WHERE publisher_id = ?1");
-  q.bind(1, id);
-  return q.step();
-}
-
-bool hasRows(Database& db, const char* sql, const std::string& player) {
+// Whether the query, with ?1 bound to id, answers a row.
+bool hasRows(Database& db, const char* sql, const std::string& id) {
   Statement q(db, sql);
-  q.bind(1, player);
+  q.bind(1, id);
   return q.step();
 }
 }  // namespace
 
 std::string accountOf(Database& db, const std::string& player) {
-  if (player.empty() || isPublisherId(db, player)) return player;
+  if (player.empty() || hasRows(db, "SELECT 1 FROM identities WHERE publisher_id = ?1", player))
+    return player;
   std::string found = linkedTo(db, player);
   if (!found.empty()) return found;
   const std::size_t underscore = player.find('_');

@@ -6,11 +6,9 @@
 #include "framework/QNDUtils.h"
 #include "game/analytics/AnalyticManager.h"
 #include "game/rewards/FirstTimeReward.h"
-#include "game/round/QNDGVBGameManager.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
 #include "game/startup/StartupLights.h"
-#include "game/store/GVBInAppManager.h"
 #include "game/store/StoreEntrances.h"
 #include "game/store/StoreLayout.h"
 #include "game/widgets/Button.h"
@@ -117,14 +115,7 @@ void StoreCart::Draw() {
 void StoreCart::OnPurchaseButtonClicked() {
   if (!pack_) return;
   if (exitsBeforeBuying()) ExitPopup();
-  GameUtil* session = GameUtil::GetInstance();
-  if (session->getInWaitingRoom()) {
-    session->setInAppItemSelected(pack_);
-    session->setPurchaseInCardSelection(true);
-    QNDGVBGameManager::GetInstance()->DoLeaveCurrentGame();
-    return;
-  }
-  GVBInAppManager::GetInstance()->BuyProduct(pack_);
+  BuyPackOrLeaveGame(pack_);
 }
 
 void StoreCart::OnCloseClicked() {

@@ -5,8 +5,10 @@
 #include "framework/QNDScreenManager.h"
 #include "game/ads/AdAdapters.h"
 #include "game/inventory/InventoryList.h"
+#include "game/round/QNDGVBGameManager.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
+#include "game/store/GVBInAppManager.h"
 #include "game/store/PurchaseCoinView.h"
 #include "game/store/PurchaseEnergyView.h"
 #include "game/store/PurchasePowerUpScreen.h"
@@ -99,6 +101,17 @@ bool BuyWithCoins(double price, const std::function<void()>& buy) {
   }
   OpenOutOfCoinsCartForLackOfCoins();
   return false;
+}
+
+void BuyPackOrLeaveGame(zephrin::ZPCoinPackageVO* pack) {
+  GameUtil* session = GameUtil::GetInstance();
+  if (session->getInWaitingRoom()) {
+    session->setInAppItemSelected(pack);
+    session->setPurchaseInCardSelection(true);
+    QNDGVBGameManager::GetInstance()->DoLeaveCurrentGame();
+    return;
+  }
+  GVBInAppManager::GetInstance()->BuyProduct(pack);
 }
 
 }  // namespace gvb

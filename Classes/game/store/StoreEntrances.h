@@ -14,6 +14,9 @@
 namespace quandor {
 class QNDGameScreen;
 }
+namespace zephrin {
+class ZPCoinPackageVO;
+}
 
 namespace gvb {
 
@@ -69,5 +72,10 @@ quandor::QNDGameScreen* OpenOutOfCoinsCartForLackOfCoins();
 // takes the out-of-coins road above and answers false. Without a record
 // nothing happens (false).
 bool BuyWithCoins(double price, const std::function<void()>& buy);
+
+// The real-money purchase of a store row or cart: in the waiting room the
+// pack is kept on the session for the card selection to buy and the current
+// game is left; anywhere else the pack is bought now.
+void BuyPackOrLeaveGame(zephrin::ZPCoinPackageVO* pack);
 
 }  // namespace gvb

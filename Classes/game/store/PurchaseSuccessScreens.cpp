@@ -84,7 +84,7 @@ Button* PurchaseSuccessScreen::GetNamedButton(const std::string& name) const {
 quandor::QNDBMFontLabel* PurchaseSuccessScreen::GetLabel(const std::string& part) const {
   for (engine::Object* o : *getDisplayChildren())
     if (auto* label = dynamic_cast<quandor::QNDBMFontLabel*>(o);
-        label && storelayout::Contains(label->GetObjectName(), part))
+        label && storelayout::Contains(label->GetObjectName(), part.c_str()))
       return label;
   return nullptr;
 }

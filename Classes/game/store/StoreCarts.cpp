@@ -5,8 +5,6 @@
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDUtils.h"
 #include "game/analytics/AnalyticManager.h"
-#include "game/rewards/FirstTimeReward.h"
-#include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
 #include "game/startup/StartupLights.h"
 #include "game/store/StoreEntrances.h"
@@ -138,12 +136,8 @@ void OutOfCoinsCart::OnStoreClicked() {
 
 void OutOfCoinsCart::closing() {
   AnalyticManager::LogOutOfCoinsGUIEvent("close_button");
-  GameUtil* session = GameUtil::GetInstance();
-  GVBUserData* record = GVBUserData::GetInstance();
-  if (session->getFirstTimeOutOfCoins() && record && !record->requestedCoinsFromFriends &&
-      session->getEligibleForCoinReward())
-    PushStoreScreen(new FirstTimeRewardOutOfCoin());
-  session->setOutOfCoinsActive(false);
+  ShowDueFirstTimeCoinReward();
+  GameUtil::GetInstance()->setOutOfCoinsActive(false);
 }
 
 OutOfEnergyCart::OutOfEnergyCart()
@@ -162,12 +156,8 @@ void OutOfEnergyCart::OnStoreClicked() {
 
 void OutOfEnergyCart::closing() {
   AnalyticManager::LogOutOfEnergyGUIEvent("close_button");
-  GameUtil* session = GameUtil::GetInstance();
-  GVBUserData* record = GVBUserData::GetInstance();
-  if (session->getFirstTimeOutOfEnergy() && record && !record->requestedFriendsForEnergy &&
-      session->getEligibleForEnergyReward())
-    PushStoreScreen(new FirstTimeRewardOutOfEnergy());
-  session->setOutOfEnergyActive(false);
+  ShowDueFirstTimeEnergyReward();
+  GameUtil::GetInstance()->setOutOfEnergyActive(false);
 }
 
 }  // namespace gvb

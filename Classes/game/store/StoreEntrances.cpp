@@ -5,6 +5,7 @@
 #include "framework/QNDScreenManager.h"
 #include "game/ads/AdAdapters.h"
 #include "game/inventory/InventoryList.h"
+#include "game/rewards/FirstTimeReward.h"
 #include "game/round/QNDGVBGameManager.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
@@ -89,6 +90,22 @@ quandor::QNDGameScreen* OpenOutOfCoinsCartForLackOfCoins() {
     GameUtil::GetInstance()->setEligibleForCoinReward(true);
   }
   return OpenOutOfCoinsCart();
+}
+
+void ShowDueFirstTimeCoinReward() {
+  GameUtil* session = GameUtil::GetInstance();
+  GVBUserData* record = GVBUserData::GetInstance();
+  if (session->getFirstTimeOutOfCoins() && record && !record->requestedCoinsFromFriends &&
+      session->getEligibleForCoinReward())
+    PushStoreScreen(new FirstTimeRewardOutOfCoin());
+}
+
+void ShowDueFirstTimeEnergyReward() {
+  GameUtil* session = GameUtil::GetInstance();
+  GVBUserData* record = GVBUserData::GetInstance();
+  if (session->getFirstTimeOutOfEnergy() && record && !record->requestedFriendsForEnergy &&
+      session->getEligibleForEnergyReward())
+    PushStoreScreen(new FirstTimeRewardOutOfEnergy());
 }
 
 bool BuyWithCoins(double price, const std::function<void()>& buy) {

@@ -67,6 +67,12 @@ quandor::QNDGameScreen* OpenStoreForPopupType(int popupType);
 // armed, and the out-of-coins cart is pushed.
 quandor::QNDGameScreen* OpenOutOfCoinsCartForLackOfCoins();
 
+// On leaving a coin (energy) store or cart: pushes the first-time
+// out-of-coins (out-of-energy) reward when the session has it armed and
+// eligible and the record shows the free coins (energy) were never given.
+void ShowDueFirstTimeCoinReward();
+void ShowDueFirstTimeEnergyReward();
+
 // The coin-priced purchase pattern: with the record's coins at least price,
 // pushes the validating modal and runs buy, and answers true; otherwise
 // takes the out-of-coins road above and answers false. Without a record

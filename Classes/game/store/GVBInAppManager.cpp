@@ -68,13 +68,13 @@ std::string GVBInAppManager::GetPackage(const std::string& packId) {
 void GVBInAppManager::BuyProduct(ZPCoinPackageVO* pack, zephrin::InAppOfferVO* offer) {
   if (!pack) return;
   GameUtil* session = GameUtil::GetInstance();
-  if (session->getOutOfCoinsActive()) AnalyticManager::LogOutOfCoinsGUIEvent("buy_now_click");
-  if (!session->getOutOfCoinsActive() && session->getOutOfEnergyActive())
-    AnalyticManager::LogOutOfEnergyGUIEvent("buy_now_click");
-  if (session->getOutOfCoinsActive())
+  if (session->getOutOfCoinsActive()) {
+    AnalyticManager::LogOutOfCoinsGUIEvent("buy_now_click");
     session->setOutOfCoinsActive(false);
-  else if (session->getOutOfEnergyActive())
+  } else if (session->getOutOfEnergyActive()) {
+    AnalyticManager::LogOutOfEnergyGUIEvent("buy_now_click");
     session->setOutOfEnergyActive(false);
+  }
   if (quandor::QNDScreenManager* screens = quandor::EngineUtils::GetInstance()->screenManager)
     screens->AddScreen(new ValidatePurchaseScreen());
   auto* record = dynamic_cast<engine::Dictionary*>(

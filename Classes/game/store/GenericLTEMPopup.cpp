@@ -10,6 +10,7 @@
 #include "game/session/GVBUserData.h"
 #include "game/startup/StartupLights.h"
 #include "game/store/GVBInAppManager.h"
+#include "game/store/StoreLayout.h"
 #include "game/widgets/Button.h"
 #include "publisher/events/InAppOfferVO.h"
 #include "publisher/events/LTEMEventVO.h"
@@ -24,8 +25,6 @@ namespace {
 quandor::QNDNotificationCenter* centre() {
   return quandor::QNDNotificationCenter::sharedNotificationCenter();
 }
-
-bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 
@@ -71,9 +70,9 @@ quandor::QNDBasicObject* GenericLTEMPopup::CreateCustomObject(const std::string&
                                                               int) {
   if (type == "Button") {
     engine::VoidHandler handler = nullptr;
-    if (has(frameName, "BuyNow"))
+    if (storelayout::Contains(frameName, "BuyNow"))
       handler = ENGINE_VOID_HANDLER(GenericLTEMPopup::OnBuyNow);
-    else if (has(frameName, "NoThanks"))
+    else if (storelayout::Contains(frameName, "NoThanks"))
       handler = ENGINE_VOID_HANDLER(GenericLTEMPopup::OnNoThanks);
     else
       return nullptr;
@@ -81,17 +80,17 @@ quandor::QNDBasicObject* GenericLTEMPopup::CreateCustomObject(const std::string&
     button->SetObjectName(quandor::QNDString::getLastPathComponent(frameName));
     AddToInteractiveList(button);
     addDisplayChild(button);
-    if (has(frameName, "BuyNow")) buyButton_ = button;
+    if (storelayout::Contains(frameName, "BuyNow")) buyButton_ = button;
     return button;
   }
   if (type == "Countdown" && offer_ && offer_->GetAvailabilityType() != 0) {
-    if (has(frameName, "CountdownBg")) {
+    if (storelayout::Contains(frameName, "CountdownBg")) {
       auto* object = ShowLayoutFrame(new quandor::QNDBasicObject(), frameName, x, y);
       object->SetObjectName(quandor::QNDString::getLastPathComponent(frameName));
       addDisplayChild(object);
       return object;
     }
-    if (has(frameName, "CountdownTextBox")) {
+    if (storelayout::Contains(frameName, "CountdownTextBox")) {
       auto* label = new quandor::QNDBMFontLabel("tahomaBD_56", 120, quandor::QNDBMFontLabel::kAlignCenter);
       label->SetOrigin(engine::Point(static_cast<float>(x), static_cast<float>(y)));
       label->SetScaleFromCenter(0.7f);
@@ -143,7 +142,8 @@ quandor::QNDBasicObject* GenericAfterPurchasePopup::CreateCustomObject(const std
                                                                        const std::string& type, int x, int y,
                                                                        int, int) {
   if (type != "Button" ||
-      !(has(frameName, "BuyNow") || has(frameName, "Continue") || has(frameName, "Close")))
+      !(storelayout::Contains(frameName, "BuyNow") || storelayout::Contains(frameName, "Continue") ||
+        storelayout::Contains(frameName, "Close")))
     return nullptr;
   auto* button = ShowLayoutFrame(
       new Button(this, ENGINE_VOID_HANDLER(GenericAfterPurchasePopup::Close), false), frameName, x, y);

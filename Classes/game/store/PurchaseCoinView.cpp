@@ -3,8 +3,6 @@
 #include "framework/QNDBMFontLabel.h"
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDUtils.h"
-#include "game/rewards/FirstTimeReward.h"
-#include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
 #include "game/session/StrikeOutVO.h"
 #include "game/startup/StartupLights.h"
@@ -187,12 +185,8 @@ void PurchaseCoinView::Draw() {
 }
 
 void PurchaseCoinView::OnCloseClicked() {
-  GameUtil* session = GameUtil::GetInstance();
-  if (session->getInventoryCustomizeActive()) OpenDauberCustomisation();
-  GVBUserData* record = GVBUserData::GetInstance();
-  if (session->getFirstTimeOutOfCoins() && record && !record->requestedCoinsFromFriends &&
-      session->getEligibleForCoinReward())
-    PushStoreScreen(new FirstTimeRewardOutOfCoin());
+  if (GameUtil::GetInstance()->getInventoryCustomizeActive()) OpenDauberCustomisation();
+  ShowDueFirstTimeCoinReward();
   ExitScreen();
 }
 

@@ -2,8 +2,6 @@
 
 #include "framework/QNDBMFontLabel.h"
 #include "framework/QNDUtils.h"
-#include "game/rewards/FirstTimeReward.h"
-#include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
 #include "game/session/StrikeOutVO.h"
 #include "game/startup/StartupLights.h"
@@ -186,11 +184,7 @@ void PurchaseEnergyView::StrikeOutAllocation(PurchaseItem* row, const std::strin
 }
 
 void PurchaseEnergyView::OnCloseClicked() {
-  GameUtil* session = GameUtil::GetInstance();
-  GVBUserData* record = GVBUserData::GetInstance();
-  if (session->getFirstTimeOutOfEnergy() && record && !record->requestedFriendsForEnergy &&
-      session->getEligibleForEnergyReward())
-    PushStoreScreen(new FirstTimeRewardOutOfEnergy());
+  ShowDueFirstTimeEnergyReward();
   ExitScreen();
 }
 

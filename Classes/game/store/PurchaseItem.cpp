@@ -2,11 +2,9 @@
 
 #include "engine/Log.h"
 #include "framework/QNDBMFontLabel.h"
-#include "game/round/QNDGVBGameManager.h"
-#include "game/session/GameUtil.h"
 #include "game/session/PowerUpPackVO.h"
 #include "game/session/StrikeOutVO.h"
-#include "game/store/GVBInAppManager.h"
+#include "game/store/StoreEntrances.h"
 #include "publisher/inapp/ZPCoinPackageVO.h"
 
 namespace gvb {
@@ -74,14 +72,7 @@ void PurchaseItem::OnPurchaseButtonClicked() {
     engine::log("PurchaseItem: no pack for this row, nothing bought");
     return;
   }
-  GameUtil* session = GameUtil::GetInstance();
-  if (session->getInWaitingRoom()) {
-    session->setInAppItemSelected(pack_);
-    session->setPurchaseInCardSelection(true);
-    QNDGVBGameManager::GetInstance()->DoLeaveCurrentGame();
-    return;
-  }
-  GVBInAppManager::GetInstance()->BuyProduct(pack_);
+  BuyPackOrLeaveGame(pack_);
 }
 
 void PurchaseItem::Draw() {

@@ -10,14 +10,13 @@
 #include "game/session/GameUtil.h"
 #include "game/startup/StartupLights.h"
 #include "game/store/GVBInAppManager.h"
+#include "game/store/StoreLayout.h"
 #include "game/widgets/Button.h"
 #include "publisher/inapp/ZPInAppManager.h"
 
 namespace gvb {
 
 namespace {
-
-bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 zephrin::ZPCoinPackageVO* packWithId(const std::string& id) {
   return id.empty() ? nullptr : zephrin::ZPInAppManager::GetInstance()->GetInAppVOWithOutPackName(id);
@@ -85,7 +84,7 @@ Button* PurchaseSuccessScreen::GetNamedButton(const std::string& name) const {
 quandor::QNDBMFontLabel* PurchaseSuccessScreen::GetLabel(const std::string& part) const {
   for (engine::Object* o : *getDisplayChildren())
     if (auto* label = dynamic_cast<quandor::QNDBMFontLabel*>(o);
-        label && label->GetObjectName().find(part) != std::string::npos)
+        label && storelayout::Contains(label->GetObjectName(), part.c_str()))
       return label;
   return nullptr;
 }
@@ -115,11 +114,11 @@ quandor::QNDBMFontLabel* PurchaseSuccessCoinScreen::MakeText(const std::string& 
   if (!pack_) return nullptr;  // nothing to show without the offered pack
   const std::string amount = quandor::QNDUtils::FormatNumberWithComma(pack_->getValue());
   const float fx = static_cast<float>(x), fy = static_cast<float>(y), w = static_cast<float>(width);
-  if (has(name, "PurchasedItemCount"))
+  if (storelayout::Contains(name, "PurchasedItemCount"))
     return Label(amount, quandor::QNDBMFontLabel::kAlignCenter, 1.5f, fx, fy);
-  if (has(name, "BonusItemCount"))
+  if (storelayout::Contains(name, "BonusItemCount"))
     return Label(amount, quandor::QNDBMFontLabel::kAlignRight, 0.6f, fx + w / 4, fy);
-  if (has(name, "BonusItemPrice"))
+  if (storelayout::Contains(name, "BonusItemPrice"))
     return Label(PriceText(), quandor::QNDBMFontLabel::kAlignLeft, 0.5f, fx - w / 4, fy);
   return nullptr;
 }
@@ -161,7 +160,7 @@ engine::VoidHandler BonusPurchaseSuccessScreen::ButtonHandler(const std::string&
 }
 
 quandor::QNDBMFontLabel* BonusPurchaseSuccessScreen::MakeText(const std::string& name, int x, int y, int) {
-  if (!has(name, "BonusPurchase")) return nullptr;
+  if (!storelayout::Contains(name, "BonusPurchase")) return nullptr;
   return Label(balance_, quandor::QNDBMFontLabel::kAlignCenter, 1.5f, static_cast<float>(x),
                static_cast<float>(y));
 }
@@ -182,7 +181,7 @@ engine::VoidHandler PurchaseSuccessPowerUpScreen::ButtonHandler(const std::strin
 }
 
 quandor::QNDBMFontLabel* PurchaseSuccessPowerUpScreen::MakeText(const std::string& name, int x, int y, int) {
-  if (!has(name, "PowerUpCollected")) return nullptr;
+  if (!storelayout::Contains(name, "PowerUpCollected")) return nullptr;
   return Label(std::to_string(quantity_), quandor::QNDBMFontLabel::kAlignCenter, 1.5f, static_cast<float>(x),
                static_cast<float>(y));
 }

@@ -5,12 +5,8 @@
 #include "framework/QNDNotificationCenter.h"
 #include "framework/QNDUtils.h"
 #include "game/analytics/AnalyticManager.h"
-#include "game/rewards/FirstTimeReward.h"
-#include "game/round/QNDGVBGameManager.h"
-#include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
 #include "game/startup/StartupLights.h"
-#include "game/store/GVBInAppManager.h"
 #include "game/store/StoreEntrances.h"
 #include "game/store/StoreLayout.h"
 #include "game/widgets/Button.h"
@@ -117,14 +113,7 @@ void StoreCart::Draw() {
 void StoreCart::OnPurchaseButtonClicked() {
   if (!pack_) return;
   if (exitsBeforeBuying()) ExitPopup();
-  GameUtil* session = GameUtil::GetInstance();
-  if (session->getInWaitingRoom()) {
-    session->setInAppItemSelected(pack_);
-    session->setPurchaseInCardSelection(true);
-    QNDGVBGameManager::GetInstance()->DoLeaveCurrentGame();
-    return;
-  }
-  GVBInAppManager::GetInstance()->BuyProduct(pack_);
+  BuyPackOrLeaveGame(pack_);
 }
 
 void StoreCart::OnCloseClicked() {
@@ -147,12 +136,8 @@ void OutOfCoinsCart::OnStoreClicked() {
 
 void OutOfCoinsCart::closing() {
   AnalyticManager::LogOutOfCoinsGUIEvent("close_button");
-  GameUtil* session = GameUtil::GetInstance();
-  GVBUserData* record = GVBUserData::GetInstance();
-  if (session->getFirstTimeOutOfCoins() && record && !record->requestedCoinsFromFriends &&
-      session->getEligibleForCoinReward())
-    PushStoreScreen(new FirstTimeRewardOutOfCoin());
-  session->setOutOfCoinsActive(false);
+  ShowDueFirstTimeCoinReward();
+  GameUtil::GetInstance()->setOutOfCoinsActive(false);
 }
 
 OutOfEnergyCart::OutOfEnergyCart()
@@ -171,12 +156,8 @@ void OutOfEnergyCart::OnStoreClicked() {
 
 void OutOfEnergyCart::closing() {
   AnalyticManager::LogOutOfEnergyGUIEvent("close_button");
-  GameUtil* session = GameUtil::GetInstance();
-  GVBUserData* record = GVBUserData::GetInstance();
-  if (session->getFirstTimeOutOfEnergy() && record && !record->requestedFriendsForEnergy &&
-      session->getEligibleForEnergyReward())
-    PushStoreScreen(new FirstTimeRewardOutOfEnergy());
-  session->setOutOfEnergyActive(false);
+  ShowDueFirstTimeEnergyReward();
+  GameUtil::GetInstance()->setOutOfEnergyActive(false);
 }
 
 }  // namespace gvb

@@ -5,8 +5,11 @@
 #include "framework/QNDScreenManager.h"
 #include "game/ads/AdAdapters.h"
 #include "game/inventory/InventoryList.h"
+#include "game/rewards/FirstTimeReward.h"
+#include "game/round/QNDGVBGameManager.h"
 #include "game/session/GVBUserData.h"
 #include "game/session/GameUtil.h"
+#include "game/store/GVBInAppManager.h"
 #include "game/store/PurchaseCoinView.h"
 #include "game/store/PurchaseEnergyView.h"
 #include "game/store/PurchasePowerUpScreen.h"
@@ -89,6 +92,22 @@ quandor::QNDGameScreen* OpenOutOfCoinsCartForLackOfCoins() {
   return OpenOutOfCoinsCart();
 }
 
+void ShowDueFirstTimeCoinReward() {
+  GameUtil* session = GameUtil::GetInstance();
+  GVBUserData* record = GVBUserData::GetInstance();
+  if (session->getFirstTimeOutOfCoins() && record && !record->requestedCoinsFromFriends &&
+      session->getEligibleForCoinReward())
+    PushStoreScreen(new FirstTimeRewardOutOfCoin());
+}
+
+void ShowDueFirstTimeEnergyReward() {
+  GameUtil* session = GameUtil::GetInstance();
+  GVBUserData* record = GVBUserData::GetInstance();
+  if (session->getFirstTimeOutOfEnergy() && record && !record->requestedFriendsForEnergy &&
+      session->getEligibleForEnergyReward())
+    PushStoreScreen(new FirstTimeRewardOutOfEnergy());
+}
+
 bool BuyWithCoins(double price, const std::function<void()>& buy) {
   GVBUserData* record = GVBUserData::GetInstance();
   if (!record) return false;
@@ -99,6 +118,17 @@ bool BuyWithCoins(double price, const std::function<void()>& buy) {
   }
   OpenOutOfCoinsCartForLackOfCoins();
   return false;
+}
+
+void BuyPackOrLeaveGame(zephrin::ZPCoinPackageVO* pack) {
+  GameUtil* session = GameUtil::GetInstance();
+  if (session->getInWaitingRoom()) {
+    session->setInAppItemSelected(pack);
+    session->setPurchaseInCardSelection(true);
+    QNDGVBGameManager::GetInstance()->DoLeaveCurrentGame();
+    return;
+  }
+  GVBInAppManager::GetInstance()->BuyProduct(pack);
 }
 
 }  // namespace gvb

@@ -14,6 +14,9 @@
 namespace quandor {
 class QNDGameScreen;
 }
+namespace zephrin {
+class ZPCoinPackageVO;
+}
 
 namespace gvb {
 
@@ -64,10 +67,21 @@ quandor::QNDGameScreen* OpenStoreForPopupType(int popupType);
 // armed, and the out-of-coins cart is pushed.
 quandor::QNDGameScreen* OpenOutOfCoinsCartForLackOfCoins();
 
+// On leaving a coin (energy) store or cart: pushes the first-time
+// out-of-coins (out-of-energy) reward when the session has it armed and
+// eligible and the record shows the free coins (energy) were never given.
+void ShowDueFirstTimeCoinReward();
+void ShowDueFirstTimeEnergyReward();
+
 // The coin-priced purchase pattern: with the record's coins at least price,
 // pushes the validating modal and runs buy, and answers true; otherwise
 // takes the out-of-coins road above and answers false. Without a record
 // nothing happens (false).
 bool BuyWithCoins(double price, const std::function<void()>& buy);
+
+// The real-money purchase of a store row or cart: in the waiting room the
+// pack is kept on the session for the card selection to buy and the current
+// game is left; anywhere else the pack is bought now.
+void BuyPackOrLeaveGame(zephrin::ZPCoinPackageVO* pack);
 
 }  // namespace gvb
